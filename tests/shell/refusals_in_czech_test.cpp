@@ -94,7 +94,8 @@ TEST_F(RefusalsInCzechTest, AHeldCardVisitOrDocumentAndADuplicateNameAreToldInCz
     wait_for(*page, "type('#patient-details [name=allergies]', 'penicilin') && ready('#save-card')");
     page->evaluate("press('#save-card')");
     wait_for_refusal(*page, "#patient-details .error");
-    EXPECT_THAT(text_of(*page, "#patient-details .error"), StartsWith(fmt::format("{} Podrobnosti: ", held)));
+    EXPECT_THAT(text_of(*page, "#patient-details .error"),
+                StartsWith(fmt::format("Chyba při ukládání kompletní karty pacienta: {} Podrobnosti: ", held)));
     EXPECT_EQ(db().one<std::string>("SELECT COALESCE(alergie, '') FROM pacienti"), "");
     pictures(*page, "card-lock-held-elsewhere");
     other.execute("DO RELEASE_LOCK(MD5(CONCAT(DATABASE(), '/', 'pacienti.rodne_cislo')))");
@@ -120,7 +121,8 @@ TEST_F(RefusalsInCzechTest, AHeldCardVisitOrDocumentAndADuplicateNameAreToldInCz
             return page->evaluate("!!document.querySelector('#visit-form .error[role=alert]')") == true;
         },
         std::chrono::seconds(90));
-    EXPECT_THAT(text_of(*page, "#visit-form .error[role=alert]"), HasSubstr(std::string(held) + " Podrobnosti: "));
+    EXPECT_THAT(text_of(*page, "#visit-form .error[role=alert]"),
+                HasSubstr(fmt::format("Chyba při ukládání návštěvy do MariaDB: {} Podrobnosti: ", held)));
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM navstevy"), 1);
     EXPECT_EQ(page->evaluate("document.querySelector('#visit-form [name=finding]').value"), "Hrdlo klidné.");
     pictures(*page, "visit-lock-held-elsewhere");

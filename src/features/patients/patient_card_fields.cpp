@@ -276,10 +276,10 @@ void save_patient_card(const Db& db, const UpdatePatientCardInput& card,
     const StoredComparison compared(card, read, compared_card_fields());
 
     // The probe and the write are one step for every workstation, or two saves could admit one number twice.
-    const NamedLock lock(db, std::string(birth_number_lock));
+    const Db saving = db.on_failure("Chyba při ukládání kompletní karty pacienta: ");
+    const NamedLock lock(saving, std::string(birth_number_lock));
     check_birth_number_is_free(db, card.id, format_birth_number(card.birth_number));
-    compared.update(db.on_failure("Chyba při ukládání kompletní karty pacienta: "), sql, std::move(params),
-                    "FROM pacienti WHERE id = ?", {card.id});
+    compared.update(saving, sql, std::move(params), "FROM pacienti WHERE id = ?", {card.id});
 }
 
 }  // namespace talvoran::patients

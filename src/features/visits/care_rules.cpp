@@ -62,37 +62,32 @@ std::string zulp_codebook_name(const Db& db, std::string_view group, std::string
     return name.value_or("");
 }
 
-std::optional<ClinicDiagnosis> ensure_clinic_diagnosis(const Db& db, std::string_view text,
-                                                       std::optional<std::string_view> name) {
+std::optional<TypedDiagnosis> typed_diagnosis(std::string_view text) {
     const std::string typed = trim(text);
     if (typed.empty()) return std::nullopt;
     const auto [code_part, name_part] = split_diagnosis(typed);
-    const std::string code = truncate_chars(to_upper(trim_matches(trim(code_part), ";,")), 10);
+    std::string code = truncate_chars(to_upper(trim_matches(trim(code_part), ";,")), 10);
     if (char_count(code) < 2 || code[0] < 'A' || code[0] > 'Z') return std::nullopt;
-    const std::string dotless = replace_all(code, ".", "");
+    std::string dotless = replace_all(code, ".", "");
+    return TypedDiagnosis{std::move(code), std::move(dotless), name_part};
+}
 
-    std::string official_code = code;
+ClinicDiagnosis offer_clinic_diagnosis(const Db& db, const TypedDiagnosis& typed, const CodebookDiagnosis& found,
+                                       std::optional<std::string_view> name) {
+    std::string official_code = typed.code;
     std::string official_name;
-    bool in_codebook = false;
-    failure_of([&] {
-        if (auto found = db.first<std::tuple<std::string, std::string>>(
-                "SELECT kod, nazev FROM cis_mkn10 WHERE kod = ? OR kod = ? LIMIT 1", code, dotless)) {
-            std::tie(official_code, official_name) = *found;
-            in_codebook = true;
-        }
-    });
+    if (found) std::tie(official_code, official_name) = *found;
 
     std::string stored_name;
     for (const std::string& candidate :
-         {name ? trim(*name) : std::string(), name_part.value_or(""), official_name, official_code}) {
+         {name ? trim(*name) : std::string(), typed.name.value_or(""), official_name, official_code}) {
         if (!candidate.empty()) {
             stored_name = candidate;
             break;
         }
     }
     // A code that the codebook holds is there as it stands.
-    if (!in_codebook)
-        db.try_execute("INSERT IGNORE INTO cis_mkn10 (kod, nazev) VALUES (?, ?)", official_code, stored_name);
+    if (!found) db.try_execute("INSERT IGNORE INTO cis_mkn10 (kod, nazev) VALUES (?, ?)", official_code, stored_name);
     db.try_execute(
         "INSERT INTO pracoviste_diagnozy (pracoviste_id, kod_dg, vlastni_nazev, poznamka) "
         "VALUES (1, ?, ?, 'Automaticky zařazeno z karty pacienta') "
@@ -100,6 +95,18 @@ std::optional<ClinicDiagnosis> ensure_clinic_diagnosis(const Db& db, std::string
         "OR vlastni_nazev = kod_dg, VALUES(vlastni_nazev), vlastni_nazev)",
         official_code, stored_name);
     return ClinicDiagnosis{official_code, stored_name};
+}
+
+std::optional<ClinicDiagnosis> ensure_clinic_diagnosis(const Db& db, std::string_view text,
+                                                       std::optional<std::string_view> name) {
+    const auto typed = typed_diagnosis(text);
+    if (!typed) return std::nullopt;
+    CodebookDiagnosis found;
+    failure_of([&] {
+        found = db.first<std::tuple<std::string, std::string>>(
+            "SELECT kod, nazev FROM cis_mkn10 WHERE kod = ? OR kod = ? LIMIT 1", typed->code, typed->dotless);
+    });
+    return offer_clinic_diagnosis(db, *typed, found, name);
 }
 
 }  // namespace talvoran::visits

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "db/db.h"
@@ -26,6 +27,24 @@ struct ClinicDiagnosis {
     std::string code;
     std::string name;
 };
+
+/// A typed diagnosis's code as the codebook may hold it, with its dot and without, and the name typed after it.
+struct TypedDiagnosis {
+    std::string code;
+    std::string dotless;
+    std::optional<std::string> name;
+};
+
+/// Nothing for a text that is no code.
+std::optional<TypedDiagnosis> typed_diagnosis(std::string_view text);
+
+/// The codebook's row of a typed code, as `SELECT kod, nazev FROM cis_mkn10 WHERE kod = ? OR kod = ? LIMIT 1` finds it
+/// for the code and its dotless form.
+using CodebookDiagnosis = std::optional<std::tuple<std::string, std::string>>;
+
+/// `ensure_clinic_diagnosis` where the caller has read the codebook's row.
+ClinicDiagnosis offer_clinic_diagnosis(const Db& db, const TypedDiagnosis& typed, const CodebookDiagnosis& found,
+                                       std::optional<std::string_view> name = std::nullopt);
 
 /// Puts a typed diagnosis ("e11.9 – Diabetes") into the diagnosis codebook and the clinic's list of workplace 1, and
 /// gives the code and name to store. Nothing for a text that is no code. Its own failures are passed over.

@@ -160,15 +160,19 @@ void change_line(const Db& db, const LineKind& kind, const VisitItems& visit, co
     comparison.refuse(db, row_source, key);
 }
 
-void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
-                     const std::vector<SaveVisitProcedureItem>& procedures,
-                     const std::optional<std::vector<SaveVisitProcedureItem>>& read) {
-    const Workplace workplace = read_workplace(reads, visit.workplace_id);
-    delete_unlisted(reads, procedure_lines, visit, kept_ids(procedures), read);
+std::string procedure_code(const SaveVisitProcedureItem& item) {
+    return truncate_chars(trim(item.code), 5);
+}
 
-    for (const auto& listed : procedures) {
-        const auto item = as_stored_where_unchanged(reads, procedure_lines, visit, listed, read);
-        const std::string code = truncate_chars(trim(item.code), 5);
+/// `merged` are the listed procedures as `as_stored_where_unchanged` gives them.
+void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
+                     const Workplace& workplace, const std::vector<SaveVisitProcedureItem>& listed,
+                     const std::vector<SaveVisitProcedureItem>& merged,
+                     const std::optional<std::vector<SaveVisitProcedureItem>>& read) {
+    delete_unlisted(reads, procedure_lines, visit, kept_ids(listed), read);
+
+    for (const auto& item : merged) {
+        const std::string code = procedure_code(item);
         if (code.empty()) continue;
         const std::int64_t count = patient.irregular_care ? 1 : std::clamp<std::int64_t>(item.count, 1, 9);
         std::string diagnosis = first_code_token(item.diagnosis);
@@ -178,7 +182,6 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
         if (price && *price < 0) price.reset();
 
         apply_day_care_contract(reads, workplace, patient.insurance_code, code, specialty, price);
-        add_procedure_code(db, code);
 
         Assignments values{{"navsteva_id", visit.visit_id},
                            {"pracoviste_id", visit.workplace_id},
@@ -284,19 +287,69 @@ void add_procedure_code(const Db& db, const std::string& code) {
     db.try_execute("INSERT IGNORE INTO cis_vykony (kod, nazev, body) VALUES (?, ?, 0)", code, "Výkon " + code);
 }
 
-void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit, const CreateVisitInput& input,
-                         const std::optional<CreateVisitInput>& read) {
-    PatientBilling patient;
-    if (const auto found = reads.first<std::tuple<std::string, bool>>(
-            "SELECT COALESCE(pojistovna_kod, '111'), COALESCE(nepravidelna_pece, 0) != 0 FROM pacienti WHERE id = ?",
-            visit.patient_id)) {
-        std::tie(patient.insurance_code, patient.irregular_care) = *found;
+VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
+                                   const std::optional<TypedDiagnosis>& primary, const CreateVisitInput& input,
+                                   const std::optional<CreateVisitInput>& read) {
+    const auto read_procedures = read ? read->procedures : std::nullopt;
+    // Merged first, so that one read finds the codebook's rows of their codes with the patient, the workplace and the
+    // visit's diagnosis.
+    std::vector<SaveVisitProcedureItem> merged;
+    std::set<std::string> codes;
+    if (input.procedures) {
+        for (const auto& listed : *input.procedures) {
+            merged.push_back(as_stored_where_unchanged(reads, procedure_lines, visit, listed, read_procedures));
+            if (auto code = procedure_code(merged.back()); !code.empty()) codes.insert(std::move(code));
+        }
     }
-    if (input.procedures)
-        save_procedures(db, reads, visit, patient, *input.procedures, read ? read->procedures : std::nullopt);
+    Params params;
+    std::string in_codebook = "0";
+    if (!codes.empty()) {
+        in_codebook = fmt::format("(SELECT COUNT(*) FROM cis_vykony WHERE kod IN ({}))",
+                                  join(std::vector<std::string>(codes.size(), "?"), ", "));
+        params.insert(params.end(), codes.begin(), codes.end());
+    }
+    params.insert(params.end(), {visit.patient_id, visit.workplace_id});
+    std::string diagnosis = "(SELECT NULL AS kod, NULL AS nazev) m ON FALSE";
+    if (primary) {
+        diagnosis = "(SELECT kod, nazev FROM cis_mkn10 WHERE kod = ? OR kod = ? LIMIT 1) m ON TRUE";
+        params.insert(params.end(), {primary->code, primary->dotless});
+    }
+    const auto [insurance_code, irregular_care, type, specialty, name, icz, known_codes, diagnosis_code,
+                diagnosis_name] =
+        reads
+            .first<std::tuple<std::string, bool, std::string, std::string, std::string, std::string, std::int64_t,
+                              std::optional<std::string>, std::optional<std::string>>>(
+                fmt::format("SELECT COALESCE(p.pojistovna_kod, '111'), COALESCE(p.nepravidelna_pece, 0) != 0, "
+                            "COALESCE(w.typ_pracoviste, 'Ambulance'), COALESCE(w.odbornost_kod, '001'), "
+                            "COALESCE(w.nazev, 'Ambulance'), COALESCE(w.icz, ''), {}, m.kod, m.nazev "
+                            "FROM (SELECT 1) one LEFT JOIN pacienti p ON p.id = ? LEFT JOIN pracoviste w ON w.id = ? "
+                            "LEFT JOIN {}",
+                            in_codebook, diagnosis),
+                params)
+            .value();
+    const PatientBilling patient{.insurance_code = insurance_code, .irregular_care = irregular_care};
+    const Workplace workplace{.day_care = is_day_care_workplace(type), .specialty = three_char_code(specialty)};
+
+    if (input.procedures) {
+        // A code that the codebook lacks enters it with no points.
+        if (known_codes < std::ssize(codes)) {
+            Params missing;
+            std::vector<std::string> rows;
+            for (const auto& code : codes) {
+                rows.emplace_back("(?, ?, 0)");
+                missing.insert(missing.end(), {code, "Výkon " + code});
+            }
+            db.try_execute(fmt::format("INSERT IGNORE INTO cis_vykony (kod, nazev, body) VALUES {}", join(rows, ", ")),
+                           missing);
+        }
+        save_procedures(db, reads, visit, patient, workplace, *input.procedures, merged, read_procedures);
+    }
     // Under irregular care only procedures are billed, so the visit's material items stay as they are.
     if (input.zulp_items && !patient.irregular_care)
         save_zulp_items(db, reads, visit, patient, *input.zulp_items, read ? read->zulp_items : std::nullopt);
+    VisitItemsRead found{.workplace_name = name, .workplace_icz = icz, .workplace_specialty = specialty};
+    if (diagnosis_code) found.primary_diagnosis.emplace(*diagnosis_code, diagnosis_name.value_or(""));
+    return found;
 }
 
 }  // namespace talvoran::visits

@@ -7,6 +7,7 @@
 
 #include "db/compared_save.h"
 #include "db/db.h"
+#include "features/visits/care_rules.h"
 #include "features/visits/inputs.h"
 
 namespace talvoran::visits {
@@ -32,12 +33,23 @@ void apply_day_care_contract(const Db& db, const Workplace& workplace, const std
 /// A code that the codebook lacks enters it with no points.
 void add_procedure_code(const Db& db, const std::string& code);
 
+/// What the lines' read found besides: the workplace as a visit's reply names it, and the codebook's row of the
+/// visit's diagnosis.
+struct VisitItemsRead {
+    std::string workplace_name;
+    std::string workplace_icz;
+    std::string workplace_specialty;
+    CodebookDiagnosis primary_diagnosis;
+};
+
 /// Makes the visit's stored procedures and material items match the lists that were sent. A list that was not sent
 /// leaves its rows alone. With the lists as `read` by the station, each line is compared by its id: a line changed or
 /// removed here that another station changed or deleted meanwhile is refused, and a line that the station never read
 /// stays. Runs inside the visit's transaction; `reads` words the failures of its reads and deletions.
-void replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit, const CreateVisitInput& input,
-                         const std::optional<CreateVisitInput>& read);
+/// `primary`, the visit's diagnosis, is looked up in the codebook with what the lines need.
+VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitItems& visit,
+                                   const std::optional<TypedDiagnosis>& primary, const CreateVisitInput& input,
+                                   const std::optional<CreateVisitInput>& read);
 
 /// The fields of a visit's procedure and material lines as the card reads them, each line compared with its own row.
 const std::vector<ComparedField>& visit_procedure_line_fields();

@@ -37,8 +37,10 @@ std::optional<std::string> week_of_pregnancy(const Db& db, const std::string& da
     return week ? *week : std::nullopt;
 }
 
-void offer_visit_diagnoses(const Db& db, const std::string& primary_text, const std::string& secondary) {
-    if (!primary_text.empty()) ensure_clinic_diagnosis(db, primary_text);
+/// `found` is the codebook's row of the primary diagnosis.
+void offer_visit_diagnoses(const Db& db, const std::optional<TypedDiagnosis>& primary, const CodebookDiagnosis& found,
+                           const std::string& secondary) {
+    if (primary) offer_clinic_diagnosis(db, *primary, found);
     for (const auto by_comma : split(secondary, ',')) {
         for (const auto piece : split(by_comma, ';')) {
             if (!is_blank(piece)) ensure_clinic_diagnosis(db, trim(piece));
@@ -110,7 +112,7 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     const Db visit_db =
         db.on_failure(is_change ? "Chyba při úpravě návštěvy v MariaDB: " : "Chyba při ukládání návštěvy do MariaDB: ");
 
-    const NamedLock counting = patients::lock_record_counts(db);
+    const NamedLock counting = patients::lock_record_counts(visit_db);
     Transaction transaction(db);
     // A new visit writes the patient's last visit after its own row, whose key only shares the patient's lock: taken
     // whole first, saves for one patient from several workstations queue instead of deadlocking.
@@ -150,21 +152,35 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     std::int64_t visit_id = 0;
     if (is_change) {
         visit_id = *input.id;
-        const auto written = visit_db.execute(
-            "UPDATE navstevy SET seznam_gravidit_id = COALESCE(?, seznam_gravidit_id), "
-            "zaznam_dekurz_html = CASE WHEN ? THEN ? ELSE zaznam_dekurz_html END, "
-            "nalez_html = CASE WHEN ? THEN ? ELSE nalez_html END WHERE id = ? AND pacient_id = ?",
-            pregnancy_id, dekurz_html.present, dekurz_html.value, finding_html.present, finding_html.value, visit_id,
-            input.patient_id);
-        if (written.rows == 0) visit_db.fail_unmatched("navstevy", visit_id, "návštěva");
-        StoredComparison(input, read, compared_visit_fields())
-            .update(visit_db, "navstevy", values, "id = ? AND pacient_id = ?", {visit_id, input.patient_id});
-        for (const std::string_view table : {"ambulantni_vykony", "ambulantni_zulp_zum"}) {
-            visit_db.execute(fmt::format("UPDATE {} SET datum = ?, pracoviste_id = ? "
-                                         "WHERE navsteva_id = ? AND COALESCE(stav_vyuctovani, '') <> 'U'",
-                                         table),
-                             date, workplace_id, visit_id);
+        // The rich texts and the compared fields in one statement; the row's absence is told only where it matched
+        // none.
+        Params params;
+        std::string set = set_clause(values, params);
+        set +=
+            ", seznam_gravidit_id = COALESCE(?, seznam_gravidit_id)"
+            ", zaznam_dekurz_html = CASE WHEN ? THEN ? ELSE zaznam_dekurz_html END"
+            ", nalez_html = CASE WHEN ? THEN ? ELSE nalez_html END";
+        params.insert(params.end(), {pregnancy_id, dekurz_html.present, dekurz_html.value, finding_html.present,
+                                     finding_html.value, visit_id, input.patient_id});
+        const StoredComparison comparison(input, read, compared_visit_fields());
+        comparison.add_params(params);
+        const std::string_view row_source = "FROM navstevy WHERE id = ? AND pacient_id = ?";
+        if (visit_db
+                .execute(fmt::format("UPDATE navstevy SET {} WHERE id = ? AND pacient_id = ?{}", set,
+                                     comparison.condition()),
+                         params)
+                .rows == 0) {
+            if (!visit_db.exists(fmt::format("SELECT 1 {}", row_source), visit_id, input.patient_id))
+                visit_db.fail_unmatched("navstevy", visit_id, "návštěva");
+            comparison.refuse(visit_db, row_source, {visit_id, input.patient_id});
         }
+        // The lines' date and workplace follow the visit's, but for those already billed.
+        visit_db.execute(
+            "UPDATE navstevy n "
+            "LEFT JOIN ambulantni_vykony v ON v.navsteva_id = n.id AND COALESCE(v.stav_vyuctovani, '') <> 'U' "
+            "LEFT JOIN ambulantni_zulp_zum z ON z.navsteva_id = n.id AND COALESCE(z.stav_vyuctovani, '') <> 'U' "
+            "SET v.datum = ?, v.pracoviste_id = ?, z.datum = ?, z.pracoviste_id = ? WHERE n.id = ?",
+            date, workplace_id, date, workplace_id, visit_id);
     } else {
         values.insert(values.begin(), {{"pacient_id", input.patient_id}, {"seznam_gravidit_id", pregnancy_id}});
         values.push_back({"zaznam_dekurz_html", dekurz_html.value});
@@ -172,23 +188,25 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
         visit_id = visit_db.insert("navstevy", values);
         visit_db.execute("UPDATE pacienti SET posledni_navsteva = ? WHERE id = ?", date, input.patient_id);
     }
+    const auto primary = typed_diagnosis(primary_text);
+    const VisitItemsRead found = replace_visit_items(db, visit_db,
+                                                     {.visit_id = visit_id,
+                                                      .patient_id = input.patient_id,
+                                                      .workplace_id = workplace_id,
+                                                      .date = date,
+                                                      .primary_diagnosis_code = primary_code},
+                                                     primary, input, read);
     // Offered to the clinic's list with the visit, once it is known to be there.
-    offer_visit_diagnoses(db, primary_text, secondary);
-    replace_visit_items(db, visit_db,
-                        {.visit_id = visit_id,
-                         .patient_id = input.patient_id,
-                         .workplace_id = workplace_id,
-                         .date = date,
-                         .primary_diagnosis_code = primary_code},
-                        input, read);
+    offer_visit_diagnoses(db, primary, found.primary_diagnosis, secondary);
     patients::count_again(db, input.patient_id);
     transaction.commit();
 
     VisitRow row{.id = visit_id,
                  .seznam_gravidit_id = pregnancy_id,
                  .workplace_id = workplace_id,
-                 .workplace_name = "Ambulance",
-                 .workplace_specialty = "001",
+                 .workplace_name = found.workplace_name,
+                 .workplace_icz = found.workplace_icz,
+                 .workplace_specialty = found.workplace_specialty,
                  .visit_type = visit_type,
                  .date = iso_date_to_czech(date),
                  .time = time.short_form,
@@ -205,14 +223,6 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
     row.tyden = week;
     row.pm = pm ? iso_date_to_czech(*pm) : "";
     row.referring_request_date = request_date ? iso_date_to_czech(*request_date) : "";
-    failure_of([&] {
-        if (auto workplace = db.first<std::tuple<std::string, std::string, std::string>>(
-                "SELECT COALESCE(nazev, 'Ambulance'), COALESCE(icz, ''), COALESCE(odbornost_kod, '001') "
-                "FROM pracoviste WHERE id = ? LIMIT 1",
-                workplace_id)) {
-            std::tie(row.workplace_name, row.workplace_icz, row.workplace_specialty) = std::move(*workplace);
-        }
-    });
     if (!dekurz_html.present || !finding_html.present) {
         failure_of([&] {
             if (auto stored = db.first<std::tuple<std::string, std::string>>(
