@@ -215,9 +215,15 @@ TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTh
     const Db holder = server.connect(database);
     holder.execute("START TRANSACTION");
     ASSERT_TRUE(holder.exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno' FOR UPDATE"));
+    // The load's own repairs delete settings in a statement of the same beginning before its commit: the close is
+    // the one seen once the load's note is committed.
     wait_until(
         "the take-over closes after its commit",
-        [&] { return any_statement(database, "DELETE FROM `parametry` WHERE `klic` IN"); }, 120s);
+        [&] {
+            return server.connect(database).exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_nacteno'") &&
+                   any_statement(database, "DELETE FROM `parametry` WHERE `klic` IN");
+        },
+        120s);
     server.kill();
     std::this_thread::sleep_for(300ms);
     server.start();
