@@ -374,7 +374,8 @@ template <class Line>
 void write_lines(const Db& db, const LineKind& kind, std::int64_t document, const std::vector<Line>& lines,
                  const StoredRows& stored, bool whole_list, const std::function<Assignments(const Line&)>& values) {
     if (whole_list) {
-        for (const auto& [id, row] : stored) {
+        for (const auto& entry : stored) {
+            const std::int64_t id = entry.first;
             if (std::ranges::none_of(lines, [&](const Line& line) { return line.id == id; }))
                 db.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), id);
         }
