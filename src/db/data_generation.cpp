@@ -117,7 +117,7 @@ bool clear_replacing_of_dead(const Db& db) {
     return true;
 }
 
-ReplacingData::ReplacingData(const Db& db, Replacement kind) : db_(db) {
+ReplacingData::ReplacingData(const Db& db, Replacement kind) : db_(db.replacing_the_data()) {
     mark_replacing(db_, kind);
 }
 

@@ -33,6 +33,12 @@ Db Db::writing_on(std::string generation) const {
     return guarded;
 }
 
+Db Db::replacing_the_data() const {
+    Db own = *this;
+    own.writes_on_.reset();
+    return own;
+}
+
 Db Db::telling_held(std::function<std::string_view()> not_done) const {
     Db telling = *this;
     telling.held_not_done_ = std::make_shared<const std::function<std::string_view()>>(std::move(not_done));

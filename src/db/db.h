@@ -30,6 +30,9 @@ public:
     /// and is refused with `data_replaced` where the mark is no longer `generation`: a write that began before
     /// another station replaced the data lands in the data that it was meant for, or not at all.
     [[nodiscard]] Db writing_on(std::string generation) const;
+    /// The same connection, whose writes no data mark refuses: those of a restore or a take-over, which mark the data
+    /// as being replaced and must still clear that mark, and their own notes, however they end.
+    [[nodiscard]] Db replacing_the_data() const;
     /// The same connection, whose failure because another workstation holds the rows (a lock wait, a deadlock) says
     /// so in Czech with what `not_done` gives when it fails (`not_done_in`), after this handle's description; the
     /// server's words follow.

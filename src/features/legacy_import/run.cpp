@@ -358,12 +358,13 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     }
     Loaded loaded;
     // From here until the take-over ends every other station's write is refused, told as a take-over's; the load
-    // clears the mark with the data that it commits.
+    // clears the mark with the data that it commits. Its own notes are cleared past the mark.
+    const Db own = db.replacing_the_data();
     std::optional<ReplacingData> replacing;
     try {
         replacing.emplace(db, Replacement::take_over);
     } catch (const std::runtime_error& error) {
-        (void)failure_of([&] { clear_take_over_note(db); });
+        (void)failure_of([&] { clear_take_over_note(own); });
         throw step_refusal("zahájení", error);
     }
     try {
@@ -379,7 +380,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
         throw;
     } catch (...) {
         // Told by this answer.
-        (void)failure_of([&] { clear_take_over_note(db); });
+        (void)failure_of([&] { clear_take_over_note(own); });
         throw;
     }
     db.forget_upkeep();

@@ -10,6 +10,8 @@ namespace talvoran::test {
 namespace {
 
 using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
 
 class ImportRun : public CommandTest {
 protected:
@@ -222,6 +224,22 @@ TEST_F(ImportRun, TheAdministratorKeepsThePasswordOfThisInstallation) {
         run(true)["summaryMessage"].get<std::string>(),
         HasSubstr(" faktur. Správce talvoran má heslo ze staršího programu, stejně jako ostatní převzaté účty."));
     EXPECT_TRUE(admits("talvoran", "z-puvodniho"));
+}
+
+TEST_F(ImportRun, AFailedTakeOverOfALoggedInStationLeavesNoNoteForTheNextStartAndEveryStationWrites) {
+    write_export();
+    const std::int64_t patient = add_patient();
+    log_in(workstation);
+    fail_on("INSERT ON jednodenni_pece");
+    EXPECT_THAT(failure_of_run(folder.string(), true), HasSubstr("Nic nebylo převzato"));
+    stop_failing();
+    // Told by its answer: nothing is left for a later start to tell again.
+    EXPECT_EQ(count("parametry WHERE klic LIKE 'sys\\_prevzeti\\_%'"), 0);
+    EXPECT_EQ(count("stav_dat WHERE id = 3"), 0);
+    const auto other = another_workstation();
+    EXPECT_THAT(other->call("get_system_status")["dbMessage"].get<std::string>(), Not(HasSubstr("řevzetí")));
+    log_in(*other);
+    EXPECT_TRUE(other->run("update_patient_list_note", {{"patientId", patient}, {"note", "Po převzetí"}}).ok);
 }
 
 TEST_F(ImportRun, ABrokenExportNamesTheFileAndTheLineAndSaysThatNothingChanged) {
