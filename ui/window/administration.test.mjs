@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import https from 'node:https';
 import path from 'node:path';
 import {
-    after, before, click, describe, emptyHome, errorsShown, it, picture, removeHome, shown, startDesktop,
+    after, before, click, describe, emptyHome, errorsShown, it, picture, removeHome, shown, socketPath, startDesktop,
     startProgram, stop, stopAll, textOf, typeInto, waitUntil,
 } from './harness.mjs';
 
@@ -61,7 +61,7 @@ async function startPrintScheduler(root) {
     for (const folder of ['etc', 'spool', 'tmp', 'cache', 'state', 'log', 'out']) fs.mkdirSync(path.join(root, folder), { recursive: true });
     // The filters run as the scheduler's own user.
     for (const folder of ['', 'tmp', 'out', 'log']) fs.chmodSync(path.join(root, folder), 0o777);
-    const address = path.join(root, 'cups.sock');
+    const address = socketPath(root, 'cups.sock');
     fs.writeFileSync(path.join(root, 'etc/cupsd.conf'), [
         `Listen ${address}`, 'LogLevel warn', 'DefaultAuthType None', '<Location />', 'Order allow,deny', 'Allow all', '</Location>',
         '<Policy default>', '<Limit All>', 'Order allow,deny', 'Allow all', '</Limit>', '</Policy>', ''].join('\n'));

@@ -185,6 +185,16 @@ export async function stop(child, graceMs = 10_000) {
 /// The home folders of the desktops' own programs.
 const desktopHomes = [];
 
+/// A socket's path: in `folder` where the whole path fits the system's limit of 107 bytes, else in a folder of its own
+/// under /tmp, whose paths are short whatever the temporary folder is; that folder goes with the desktops' homes.
+export function socketPath(folder, name) {
+    const within = path.join(folder, name);
+    if (Buffer.byteLength(within) <= 107) return within;
+    const own = fs.mkdtempSync('/tmp/talvoran-socket-');
+    desktopHomes.push(own);
+    return path.join(own, name);
+}
+
 /// Ends what is still running, the newest first.
 export async function stopAll() {
     for (const child of [...started].reverse()) await stop(child);
@@ -237,10 +247,11 @@ export async function startDesktop() {
         if (attempt === 5) throw new Error(`Xvfb ended: ${server.output}`);
     }
     // Without a session bus the program's bus library starts one itself, by forking in a program with threads.
-    const bus = `unix:path=${path.join(home, 'bus')}`;
+    const busSocket = socketPath(home, 'bus');
+    const bus = `unix:path=${busSocket}`;
     const busDaemon = startProcess('/usr/bin/dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=${bus}`], env);
     const listens = await waitUntil('the session bus', () =>
-        busDaemon.exitCode !== null || busDaemon.signalCode !== null ? 'ended' : fs.existsSync(path.join(home, 'bus')), 30_000);
+        busDaemon.exitCode !== null || busDaemon.signalCode !== null ? 'ended' : fs.existsSync(busSocket), 30_000);
     if (listens !== true) throw new Error(`the session bus ended: ${busDaemon.output}`);
     const manager = startProcess('openbox', [], env);
     const up = await waitUntil('the window manager', async () => {
