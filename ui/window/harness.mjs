@@ -185,11 +185,12 @@ export async function stop(child, graceMs = 10_000) {
 /// The home folders of the desktops' own programs.
 const desktopHomes = [];
 
-/// A socket's path: in `folder` where the whole path fits the system's limit of 107 bytes, else in a folder of its own
-/// under /tmp, whose paths are short whatever the temporary folder is; that folder goes with the desktops' homes.
+/// A socket's path: in `folder` where the whole path fits 99 bytes (the session bus's limit, shorter than the system's
+/// 107), else in a folder of its own under /tmp, whose paths are short whatever the temporary folder is; that folder
+/// goes with the desktops' homes.
 export function socketPath(folder, name) {
     const within = path.join(folder, name);
-    if (Buffer.byteLength(within) <= 107) return within;
+    if (Buffer.byteLength(within) <= 99) return within;
     const own = fs.mkdtempSync('/tmp/talvoran-socket-');
     desktopHomes.push(own);
     return path.join(own, name);
