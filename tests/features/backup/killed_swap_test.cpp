@@ -11,8 +11,9 @@
 #include "support/workstation.h"
 
 // The server killed during a restore's swap, and just after it, several times in a row on one server whose tables
-// each have a file of their own, as a practice's server keeps them: each time it starts again, and the practice has
-// its data as before or as restored, told once.
+// each have a file of their own, as a practice's server keeps them, and once on each of fresh servers: each time it
+// starts again, and the practice has its data as before or as restored, told once. So too with the program killed, or
+// the server refusing, between the swap's two renames.
 namespace talvoran::test {
 namespace {
 
