@@ -155,7 +155,7 @@ platform::Program loading_client(const ClientLogin& login, const fs::path& clien
 }
 
 /// The databases beside the practice's own that a restore works in: the dump is loaded into the first, and the
-/// practice's tables are swapped with it in one statement, leaving the earlier ones in the second.
+/// practice's tables are swapped with it, leaving the earlier ones in the second.
 struct RestoreDatabases {
     std::string loaded;
     std::string earlier;
@@ -391,21 +391,102 @@ void refuse_databases_of_others(const Db& db, const std::string& practice, const
     }
 }
 
-/// One statement, which the server carries out whole or not at all, even when it dies.
+/// `RENAME TABLE` of each of `tables` from one database to the same name in another, one statement.
+std::string moves_of(const std::vector<std::string>& tables, const std::string& from, const std::string& to) {
+    std::vector<std::string> moves;
+    for (const std::string& table : tables)
+        moves.push_back(fmt::format("{0}.{1} TO {2}.{1}", backticked(from), backticked(table), backticked(to)));
+    return "RENAME TABLE " + join(moves, ", ");
+}
+
+/// A swap whose first rename took the practice's tables away and whose second, which brings the backup's, was
+/// neither done nor undone: the next start finishes it.
+class SwapCutShort : public Failure {
+public:
+    using Failure::Failure;
+};
+
+/// The practice's program tables, which the backup's replace.
+std::vector<std::string> replaced_tables(const Db& db, const std::string& database, const std::string& loaded) {
+    const std::vector<std::string> restored = tables_of(db, loaded);
+    std::vector<std::string> replaced;
+    // A table of the administrator's own stays where it is.
+    for (const std::string& table : tables_of(db, database)) {
+        if (contains_name(restored, table)) replaced.push_back(table);
+    }
+    return replaced;
+}
+
+/// Whether a swap took the practice's tables into `earlier` and has yet to bring those of `loaded`: before the swap
+/// the copy of the earlier data holds nothing but its mark, and after it the backup's database holds nothing else.
+bool swap_cut_short(const Db& db, const std::string& earlier, const std::string& loaded) {
+    return !tables_of(db, earlier).empty() && !tables_of(db, loaded).empty();
+}
+
+/// Brings the backup's tables into the practice where a swap took the practice's own out and no more. A table of
+/// those that the practice has meanwhile is one that a station made (its upkeep makes the tables that it misses,
+/// its login the data mark's): it goes, as the program makes it again.
+void bring_waiting_tables(const Db& db, const std::string& practice, const std::string& loaded) {
+    const std::vector<std::string> waiting = tables_of(db, loaded);
+    const std::vector<std::string> practice_tables = tables_of(db, practice);
+    std::vector<std::string> made_meanwhile;
+    for (const std::string& table : waiting) {
+        if (contains_name(practice_tables, table))
+            made_meanwhile.push_back(backticked(practice) + "." + backticked(table));
+    }
+    const auto checks = db.one<std::int64_t>("SELECT @@SESSION.foreign_key_checks");
+    db.execute("SET SESSION FOREIGN_KEY_CHECKS = 0");
+    const auto failed = failure_of([&] {
+        if (!made_meanwhile.empty()) db.execute("DROP TABLE " + join(made_meanwhile, ", "));
+        if (!waiting.empty()) db.execute(moves_of(waiting, loaded, practice));
+    });
+    db.execute(fmt::format("SET SESSION FOREIGN_KEY_CHECKS = {}", checks));
+    if (failed) fail("{}", *failed);
+}
+
+/// Finishes each swap of the practice that a server killed between its two renames left. For the holder of
+/// `whole_database_lock`.
+void finish_cut_short_swaps(const Db& db, const std::string& practice) {
+    const std::string base = side_base(practice, 40);
+    const std::string earlier_begins = base + std::string(earlier_infix);
+    for (const std::string& earlier : side_names_on_server(db, practice)) {
+        if (!is_side_name(earlier, earlier_begins)) continue;
+        const std::string loaded = base + std::string(loaded_infix) + earlier.substr(earlier_begins.size());
+        if (!swap_cut_short(db, earlier, loaded)) continue;
+        if (side_database(db, practice, loaded).kind != SideDatabase::Kind::restores ||
+            side_database(db, practice, earlier).kind != SideDatabase::Kind::restores)
+            continue;
+        bring_waiting_tables(db, practice, loaded);
+    }
+}
+
+/// The practice's tables go beside it, and then the backup's come in: two renames, neither of which takes a name
+/// that it frees. The server's recovery of one rename that freed and took the same names could leave it refusing to
+/// start after a second crash; each of these it replays alone. They go as one compound statement, which the server
+/// carries out to its end when the program dies meanwhile, so that no dead program leaves the practice without its
+/// tables; the second refused, the first is undone and the server's error comes back. Only a server killed between
+/// the two leaves the practice's tables beside it, and the next start or restore finishes the swap.
 void swap_tables(const Db& db, const std::string& database, const RestoreDatabases& names) {
     const std::vector<std::string> restored = tables_of(db, names.loaded);
-    std::vector<std::string> moves;
-    // A table of the program's that the practice has goes; one of the administrator's own stays where it is.
-    for (const std::string& table : tables_of(db, database)) {
-        if (!contains_name(restored, table)) continue;
-        moves.push_back(
-            fmt::format("{0}.{1} TO {2}.{1}", backticked(database), backticked(table), backticked(names.earlier)));
+    const std::vector<std::string> replaced = replaced_tables(db, database, names.loaded);
+    if (restored.empty()) return;
+    if (replaced.empty()) {
+        db.execute(moves_of(restored, names.loaded, database));
+        return;
     }
-    for (const std::string& table : restored) {
-        moves.push_back(
-            fmt::format("{0}.{1} TO {2}.{1}", backticked(names.loaded), backticked(table), backticked(database)));
+    try {
+        db.execute(fmt::format(
+            "BEGIN NOT ATOMIC DECLARE moved_out BOOL DEFAULT FALSE; DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF "
+            "moved_out THEN {}; END IF; RESIGNAL; END; {}; SET moved_out = TRUE; {}; END",
+            moves_of(replaced, names.earlier, database), moves_of(replaced, database, names.earlier),
+            moves_of(restored, names.loaded, database)));
+    } catch (const DbError& error) {
+        if (error.is_connection_lost() || !swap_cut_short(db, names.earlier, names.loaded)) throw;
+        // Refused, and its undoing refused too: the practice's tables come back, or else the backup's go in.
+        if (!failure_of([&] { db.execute(moves_of(replaced, names.earlier, database)); })) throw;
+        if (const auto forward = failure_of([&] { bring_waiting_tables(db, database, names.loaded); }))
+            throw SwapCutShort(fmt::format("{}; {}", error.what(), *forward));
     }
-    if (!moves.empty()) db.execute("RENAME TABLE " + join(moves, ", "));
 }
 
 /// A table of the administrator's own stays through a restore; a key of its that points at a table of the program's
@@ -923,6 +1004,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     // No restore runs beside this one: what one left, wherever it was begun, is closed first, as its station's next
     // start would close it.
     if (const auto closed = failure_of([&] {
+            finish_cut_short_swaps(db, login.database);
             LeftRestore left = left_restore(db, login.database);
             const bool put_back = put_back_unswapped_mark(db);
             if (left.databases.empty() && !put_back) return;
@@ -955,6 +1037,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         if (loader.made) drop_loading_account(db, login.database);
         if (!others_checked) return;
         failure_of([&] {
+            // The practice's own tables wait in the copy of the earlier data until the swap is finished.
+            if (swap_cut_short(db, names.earlier, names.loaded)) return;
             for (const std::string& database : {names.earlier, names.loaded}) {
                 if (side_database(db, login.database, database).kind == SideDatabase::Kind::restores)
                     drop_side_database(db, database);
@@ -1029,6 +1113,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     // Counted where no other station saves: once swapped, one that has logged in again may.
     notes.counts = count_tables(db, names.loaded);
     bool swap_unknown = false;
+    bool cut_short = false;
     if (const auto swapped = step_failure(temporary, [&] {
             const std::vector<std::string> practice_tables = tables_of(db, login.database);
             for (const std::string& table : tables_of(db, names.loaded)) {
@@ -1055,6 +1140,9 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             if (practice_mark) mark_swap_pending(db, *practice_mark, random_uuid());
             try {
                 swap_tables(db, login.database, names);
+            } catch (const SwapCutShort&) {
+                cut_short = true;
+                throw;
             } catch (const DbError& error) {
                 // The server may have carried the statement out before it went.
                 swap_unknown = error.is_connection_lost();
@@ -1062,6 +1150,15 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                 throw;
             }
         })) {
+        if (cut_short) {
+            throw Failure(with_detail(
+                fmt::format("{}databázový server výměnu tabulek nedokončil a nepodařilo se ji ani vrátit: data před "
+                            "obnovou i data ze zálohy jsou zatím v databázích vedle databáze praxe. Program výměnu "
+                            "dokončí při příštím spuštění na kterékoli stanici, databáze pak bude obsahovat data ze "
+                            "zálohy.",
+                            restore_failed),
+                swapped->detail));
+        }
         if (swap_unknown) {
             undo();
             throw Failure(with_detail(
@@ -1261,6 +1358,8 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
                 notice = told_running(seen);
                 return;
             }
+            // A server killed between the swap's two renames left the practice without its tables.
+            finish_cut_short_swaps(db, login.database);
             const LeftRestore left = left_restore(db, login.database);
             const auto untold_begun = untold_restore(db);
             std::string told;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/text.h"
+#include "db/data_generation.h"
 #include "support/database_server.h"
 #include "support/driver_process.h"
 #include "support/sandbox.h"
@@ -10,8 +11,9 @@
 #include "support/workstation.h"
 
 // The server killed during a restore's swap, and just after it, several times in a row on one server whose tables
-// each have a file of their own, as a practice's server keeps them: each time it starts again, and the practice has
-// its data as before or as restored, told once.
+// each have a file of their own, as a practice's server keeps them, and once on each of fresh servers: each time it
+// starts again, and the practice has its data as before or as restored, told once. So too with the program killed, or
+// the server refusing, between the swap's two renames.
 namespace talvoran::test {
 namespace {
 
@@ -23,7 +25,7 @@ using testing::Not;
 using testing::StartsWith;
 
 class KilledSwapTest : public testing::Test {
-protected:
+public:
     KilledSwapTest() : database(create_migrated_database(server)) {
         live().execute(
             "INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod) "
@@ -63,34 +65,26 @@ protected:
             "'znacka_obnovy'",
             replace_all(database + "__", "_", "\\_") + "%");
     }
-    bool swap_waits(const Db& root) const {
+    /// Whether a statement of the swap that renames tables of `from`, the practice by default, waits for a reader.
+    bool swap_waits(const Db& root, const std::string& from = "") const {
         return root.one<std::int64_t>(
                    "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'Waiting for table metadata "
                    "lock' AND info LIKE ?",
-                   fmt::format("RENAME TABLE `{}`.%", database)) > 0;
+                   fmt::format("RENAME TABLE `{}`.%", replace_all(from.empty() ? database : from, "_", "\\_"))) > 0;
     }
 
-    DatabaseServer server{DatabaseServer::Tuning::for_measuring};
-    Sandbox sandbox;
-    const std::string database;
-    const fs::path archive = sandbox.home() / "zaloha.zip";
-    const fs::path earlier_archive = sandbox.home() / "pred.zip";
-    std::string restored;
-    std::string earlier;
-    int drivers = 0;
-};
-
-TEST_F(KilledSwapTest, AServerKilledAgainAndAgainDuringOrJustAfterTheSwapStartsAndTellsTheOutcomeOnce) {
-    ASSERT_NE(restored, earlier);
-    int rounds = 0;
-    int as_before = 0;
-    int as_restored = 0;
-    // Moments after the swap is let go, measured on this server: its renames take some 100 to 300 ms, so that most
-    // kills land inside them and some after them.
-    for (const auto after : {0ms, 20ms, 50ms, 100ms, 200ms, 10ms, 400ms, 30ms, 600ms, 5ms}) {
-        SCOPED_TRACE(
-            fmt::format("round {}: the server killed {} ms after the swap was let go", ++rounds, after.count()));
-        // Each round restores the data that the practice does not have.
+    /// Restores the data that the practice does not have, kills the server `after` the swap was let go, starts it
+    /// again and checks what the practice has and is told.
+    void kill_during_swap(std::chrono::milliseconds after) {
+        kill_during_swap([&](const Db& reader, const Db&) {
+            reader.execute("COMMIT");
+            std::this_thread::sleep_for(after);
+        });
+    }
+    /// As above, the server killed once `until_kill` returns, given the reader that holds the swap; `before_start`
+    /// runs once the server is up again, before the program's next start.
+    void kill_during_swap(const std::function<void(const Db& reader, const Db& root)>& until_kill,
+                          const std::function<void()>& before_start = {}) {
         const std::string before = fingerprint();
         const bool backwards = before == restored;
         const fs::path& from = backwards ? earlier_archive : archive;
@@ -104,14 +98,16 @@ TEST_F(KilledSwapTest, AServerKilledAgainAndAgainDuringOrJustAfterTheSwapStartsA
         const Db root = server.connect();
         wait_until(
             "the swap waits", [&] { return swap_waits(root); }, 120s);
-        reader.execute("COMMIT");
-        std::this_thread::sleep_for(after);
+        until_kill(reader, root);
         server.kill();
         // The program answers while the server is down.
         const json answer = driver->reply_to(1);
         driver->finish();
         // The fault was a server that would not start: its recovery could not replay a rename of a table's file.
         server.start();
+        if (before_start) before_start();
+        // The program's next start finishes a swap cut short between its statements.
+        const std::string message = status_at_start();
 
         const std::string now = fingerprint();
         ASSERT_THAT(now, AnyOf(before, after_restore)) << "never half of each";
@@ -132,7 +128,6 @@ TEST_F(KilledSwapTest, AServerKilledAgainAndAgainDuringOrJustAfterTheSwapStartsA
         }
 
         const std::string told = fmt::format("Obnova dat ze zálohy ({}) spuštěná ", from.string());
-        const std::string message = status_at_start();
         const std::string as_restored_told = " byla přerušena až po načtení dat: databáze obsahuje data ze zálohy.";
         if (now == after_restore && contains(error, " Zda databáze obsahuje data ze zálohy")) {
             EXPECT_THAT(message, AllOf(HasSubstr(told), HasSubstr(as_restored_told)));
@@ -146,7 +141,143 @@ TEST_F(KilledSwapTest, AServerKilledAgainAndAgainDuringOrJustAfterTheSwapStartsA
         EXPECT_THAT(status_at_start(), Not(HasSubstr("Obnova dat ze zálohy"))) << "told once";
         EXPECT_EQ(tables_beside_the_practice(), 0);
     }
+
+    DatabaseServer server{DatabaseServer::Tuning::for_measuring};
+    Sandbox sandbox;
+    const std::string database;
+    const fs::path archive = sandbox.home() / "zaloha.zip";
+    const fs::path earlier_archive = sandbox.home() / "pred.zip";
+    std::string restored;
+    std::string earlier;
+    int drivers = 0;
+    int as_before = 0;
+    int as_restored = 0;
+};
+
+/// Moments from the swap's start as the test sees it, the release of the reader that held it, spread over the
+/// swap's renames, which take some 100 to 300 ms on this server, and past them.
+constexpr std::chrono::milliseconds spread_moments[] = {0ms,   5ms,   10ms,  15ms,  20ms,  25ms, 30ms,
+                                                        35ms,  40ms,  45ms,  50ms,  60ms,  70ms, 85ms,
+                                                        100ms, 130ms, 160ms, 200ms, 300ms, 500ms};
+
+TEST_F(KilledSwapTest, AServerKilledAgainAndAgainDuringOrJustAfterTheSwapStartsAndTellsTheOutcomeOnce) {
+    ASSERT_NE(restored, earlier);
+    int rounds = 0;
+    for (const auto after : spread_moments) {
+        SCOPED_TRACE(
+            fmt::format("round {}: the server killed {} ms after the swap was let go", ++rounds, after.count()));
+        kill_during_swap(after);
+        if (HasFatalFailure()) return;
+    }
     // What the rounds came to: the measured moments are the same whatever the machine, the outcome need not be.
+    std::cout << fmt::format("as before: {}, as restored: {}\n", as_before, as_restored);
+}
+
+// The practice's tables have gone beside it and the backup's wait to come in, held by a reader, when the server is
+// killed: the next start brings them in, over a data mark that a workstation's login made meanwhile.
+TEST_F(KilledSwapTest, AServerKilledBetweenTheSwapsTwoStatementsStartsWithTheBackupsDataAndTellsItOnce) {
+    kill_during_swap(
+        [&](const Db& reader, const Db& root) {
+            const std::string loaded =
+                root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
+                                      replace_all(database + "__obnova_", "_", "\\_") + "%");
+            const Db loaded_reader = server.connect(loaded);
+            loaded_reader.execute("START TRANSACTION");
+            loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+            reader.execute("COMMIT");
+            wait_until(
+                "the backup's tables wait", [&] { return swap_waits(root, loaded); }, 60s);
+            // The practice's own went first.
+            EXPECT_EQ(root.one<std::int64_t>(
+                          "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ? AND table_name = "
+                          "'pacienti'",
+                          replace_all(loaded, "__obnova_", "__pred_obnovou_")),
+                      1);
+        },
+        [&] { prepare_data_generation(live()); });
+    EXPECT_EQ(as_restored, 1);
+}
+
+// The program dies while the swap's second rename waits for a reader of the backup's tables: the server, which
+// carries the swap on for the dead program, gives up the wait and puts the practice's tables back.
+TEST_F(KilledSwapTest, AProgramKilledWhileTheSwapBringsTheBackupsTablesLeavesThePracticeAsBeforeAndToldOnce) {
+    const std::string before = fingerprint();
+    const Db reader = live();
+    reader.execute("START TRANSACTION");
+    reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+    auto driver = start_driver();
+    driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
+    const Db root = server.connect();
+    wait_until(
+        "the swap waits", [&] { return swap_waits(root); }, 120s);
+    const std::string loaded =
+        root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
+                              replace_all(database + "__obnova_", "_", "\\_") + "%");
+    const Db loaded_reader = server.connect(loaded);
+    loaded_reader.execute("START TRANSACTION");
+    loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+    reader.execute("COMMIT");
+    wait_until(
+        "the backup's tables wait", [&] { return swap_waits(root, loaded); }, 60s);
+    driver->kill();
+    wait_until("the server ends the dead program's swap", [&] {
+        return root.one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE 'RENAME TABLE %'") == 0;
+    });
+    loaded_reader.execute("COMMIT");
+    EXPECT_EQ(fingerprint(), before);
+    EXPECT_THAT(status_at_start(), HasSubstr(" nebyla dokončena: databáze zůstala ve stavu před obnovou."));
+    EXPECT_THAT(status_at_start(), Not(HasSubstr("Obnova dat ze zálohy"))) << "told once";
+    EXPECT_EQ(tables_beside_the_practice(), 0);
+}
+
+// The server refuses the swap's second rename (a table with a trigger cannot move to another database): the first is
+// undone, the restore tells the server's words and leaves the practice as it was, and the next restore goes through.
+TEST_F(KilledSwapTest, ASwapWhoseSecondRenameIsRefusedLeavesThePracticeAsItWasAndTellsTheServersWords) {
+    const std::string before = fingerprint();
+    const Db reader = live();
+    reader.execute("START TRANSACTION");
+    reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+    auto driver = start_driver();
+    driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
+    const Db root = server.connect();
+    wait_until(
+        "the swap waits", [&] { return swap_waits(root); }, 120s);
+    const std::string loaded =
+        root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
+                              replace_all(database + "__obnova_", "_", "\\_") + "%");
+    root.execute(fmt::format("CREATE TRIGGER `{0}`.zdrzet BEFORE INSERT ON `{0}`.pacienti FOR EACH ROW SET "
+                             "NEW.jmeno = NEW.jmeno",
+                             loaded));
+    reader.execute("COMMIT");
+    const std::string error = driver->reply_to(1).value("error", "");
+    driver->finish();
+    EXPECT_THAT(error, AllOf(StartsWith("Chyba při obnově databáze ze zálohy: "),
+                             HasSubstr(" Databáze zůstala beze změny."), HasSubstr("Trigger in wrong schema")));
+    EXPECT_EQ(fingerprint(), before);
+    EXPECT_EQ(tables_beside_the_practice(), 0);
+    EXPECT_THAT(status_at_start(), Not(HasSubstr("Obnova dat ze zálohy")));
+
+    const auto again = start_driver();
+    EXPECT_TRUE(again->run(1, "restore_database_backup_zip", {{"zipPath", archive}}).contains("ok"));
+    again->finish();
+    EXPECT_EQ(fingerprint(), restored);
+}
+
+// The same moments, each on a server of its own that has known no restore before.
+TEST(KilledSwapOnAFreshServerTest, AServerKilledOnceDuringOrJustAfterTheSwapStartsAndTellsTheOutcomeOnce) {
+    int as_before = 0;
+    int as_restored = 0;
+    for (const auto after : spread_moments) {
+        SCOPED_TRACE(fmt::format("a fresh server killed {} ms after the swap was let go", after.count()));
+        class Round : public KilledSwapTest {
+            void TestBody() override {}
+        } round;
+        round.kill_during_swap(after);
+        as_before += round.as_before;
+        as_restored += round.as_restored;
+        if (testing::Test::HasFatalFailure()) return;
+    }
     std::cout << fmt::format("as before: {}, as restored: {}\n", as_before, as_restored);
 }
 
