@@ -246,9 +246,10 @@ TEST_F(KilledSwapTest, ASwapWhoseSecondRenameIsRefusedLeavesThePracticeAsItWasAn
     const std::string loaded =
         root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
                               replace_all(database + "__obnova_", "_", "\\_") + "%");
-    root.execute(fmt::format("CREATE TRIGGER `{0}`.zdrzet BEFORE INSERT ON `{0}`.pacienti FOR EACH ROW SET "
-                             "NEW.jmeno = NEW.jmeno",
-                             loaded));
+    root.execute(
+        fmt::format("CREATE TRIGGER `{0}`.zdrzet BEFORE INSERT ON `{0}`.pacienti FOR EACH ROW SET "
+                    "NEW.jmeno = NEW.jmeno",
+                    loaded));
     reader.execute("COMMIT");
     const std::string error = driver->reply_to(1).value("error", "");
     driver->finish();
