@@ -2166,6 +2166,13 @@ public:
         const bool summed = moment != Moment::swap;
         const auto before = summed ? test_.checksums() : std::map<std::string, std::int64_t>{};
 
+        // A write meets the take-over's mark held to its commit: refused where the mark's row says so, without a wait.
+        const auto lock_waits = [&] {
+            return root.one<std::int64_t>(
+                "SELECT CAST(variable_value AS SIGNED) FROM information_schema.global_status WHERE variable_name = "
+                "'INNODB_ROW_LOCK_WAITS'");
+        };
+        const std::int64_t waits_before = lock_waits();
         std::vector<std::vector<Reply>> answers(writes.size(), std::vector<Reply>(2));
         std::vector<std::thread> working;
         for (std::size_t worker = 0; worker < workers; ++worker) {
@@ -2181,6 +2188,8 @@ public:
         for (auto& thread : working) thread.join();
         if (held && !still_held(moment, practice))
             failures_.push_back(fmt::format("{}: the walk outlasted the hold", moment_name(moment)));
+        if (const auto waited = lock_waits() - waits_before; moment == Moment::take_over && waited > 0)
+            failures_.push_back(fmt::format("{}: {} writes waited for a lock", moment_name(moment), waited));
         const auto after = summed ? test_.checksums() : std::map<std::string, std::int64_t>{};
 
         if (moment == Moment::load || moment == Moment::migrations || moment == Moment::drop)
