@@ -2172,13 +2172,19 @@ public:
                 "SELECT CAST(variable_value AS SIGNED) FROM information_schema.global_status WHERE variable_name = "
                 "'INNODB_ROW_LOCK_WAITS'");
         };
+        // A login during a take-over waits for its mark a moment, as it says.
+        std::vector<std::thread> logging_in;
+        for (Stations& each : stations)
+            logging_in.emplace_back([&] {
+                (void)each.again->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
+            });
+        for (auto& thread : logging_in) thread.join();
         const std::int64_t waits_before = lock_waits();
         std::vector<std::vector<Reply>> answers(writes.size(), std::vector<Reply>(2));
         std::vector<std::thread> working;
         for (std::size_t worker = 0; worker < workers; ++worker) {
             working.emplace_back([&, worker] {
                 Stations& own = stations[worker];
-                (void)own.again->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
                 for (std::size_t i = worker; i < writes.size(); i += workers) {
                     answers[i][0] = own.before->run(writes[i].name, writes[i].arguments);
                     answers[i][1] = own.again->run(writes[i].name, writes[i].arguments);
