@@ -1,14 +1,19 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "app/assembly.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/data_generation.h"
 #include "db/error.h"
 #include "db/parameters.h"
 #include "db/pool.h"
 #include "db/stored_secrets.h"
+#include "features/legacy_import/export_file.h"
+#include "features/patients/record_counts.h"
 #include "features/printing/direct_print.h"
 #include "print_scheduler.h"
 #include "records/record.h"
@@ -178,6 +183,8 @@ public:
     using CommandTest::checksums;
     using CommandTest::database;
     using CommandTest::db;
+    using CommandTest::log_in;
+    using CommandTest::rows;
     using CommandTest::sandbox;
     using CommandTest::server;
     using CommandTest::workstation;
@@ -769,6 +776,46 @@ std::string_view argument_of(std::string_view path) {
     return path.substr(0, path.find('.'));
 }
 
+/// The read that a command's screen sends beside its record.
+const ValueType& read_type_of(const CommandTable::Command& command) {
+    for (const auto& parameter : command.parameters)
+        if (parameter.key == "read")
+            return parameter.type->kind == ValueType::optional ? parameter.type->element() : *parameter.type;
+    return *command.parameters.front().type;
+}
+
+/// The command's arguments as its screen sends them on `made`, a record of the kind that `record` names: the records
+/// beside it made anew, and what the screen read of it where the command carries that.
+json arguments_acting_on(StoredRecords& test, const CommandTable::Command& command, const StoredRecord& record,
+                         const Made& made) {
+    json arguments = arguments_sent_to(command);
+    // A record made from another takes the values of a valid one of its own kind, else the other's.
+    if (const StoredRecord* saved = saved_beside(command, record); saved && record.act == RecordAct::make_from) {
+        lay_over(arguments, kind_named(saved->kind)->make(test).fields);
+        json fresh = arguments_sent_to(command);
+        if (json* id = at_path(arguments, saved->id); id && at_path(fresh, saved->id)->is_null()) *id = nullptr;
+    } else if (record.act != RecordAct::print) {
+        // A print names its record by id alone: the job's texts are what the page drew.
+        lay_over(arguments, made.fields);
+    }
+    for (const StoredRecord& other : command.records) {
+        if (&other == &record || other.act == RecordAct::save) continue;
+        json* value = at_path(arguments, other.id);
+        if (value != nullptr && is_unset(*value)) put(arguments, other.id, kind_named(other.kind)->make(test).id);
+    }
+    put(arguments, record.id, made.id);
+    if (arguments.contains("read") && record.act == RecordAct::save && arguments[argument_of(record.id)].is_object())
+        arguments["read"] = arguments[argument_of(record.id)];
+    if (arguments.contains("read") && record.act == RecordAct::remove) {
+        json read = decodable_value(read_type_of(command));
+        if (read.is_object()) {
+            lay_over(read, made.fields);
+            arguments["read"] = read;
+        }
+    }
+    return arguments;
+}
+
 /// What another station did to the record: deleted it, changed it since it was read, or holds its row just now.
 enum class Elsewhere { deleted, changed, held };
 
@@ -796,33 +843,8 @@ private:
         told_held = false;
         const Kind* kind = kind_named(record.kind);
         if (kind == nullptr) return fmt::format("no record of the kind {} is made here", record.kind);
-        json arguments = defaults();
-        // A record made from another takes the values of a valid one of its own kind, else the other's.
         const Made made = kind->make(test_);
-        if (const StoredRecord* saved = saved_beside(command_, record); saved && record.act == RecordAct::make_from) {
-            lay_over(arguments, kind_named(saved->kind)->make(test_).fields);
-            json fresh = defaults();
-            if (json* id = at_path(arguments, saved->id); id && at_path(fresh, saved->id)->is_null()) *id = nullptr;
-        } else if (record.act != RecordAct::print) {
-            // A print names its record by id alone: the job's texts are what the page drew.
-            lay_over(arguments, made.fields);
-        }
-        for (const StoredRecord& other : command_.records) {
-            if (&other == &record || other.act == RecordAct::save) continue;
-            json* value = at_path(arguments, other.id);
-            if (value != nullptr && is_unset(*value)) put(arguments, other.id, kind_named(other.kind)->make(test_).id);
-        }
-        put(arguments, record.id, made.id);
-        if (arguments.contains("read") && record.act == RecordAct::save &&
-            arguments[argument_of(record.id)].is_object())
-            arguments["read"] = arguments[argument_of(record.id)];
-        if (arguments.contains("read") && record.act == RecordAct::remove) {
-            json read = decodable_value(read_type());
-            if (read.is_object()) {
-                lay_over(read, made.fields);
-                arguments["read"] = read;
-            }
-        }
+        json arguments = arguments_acting_on(test_, command_, record, made);
         if (changed) {
             const Reply unchanged = test_.workstation.run(name_, arguments);
             if (!unchanged.ok) return "the record as read is not taken: " + unchanged.text;
@@ -870,14 +892,6 @@ private:
             faults.push_back("reached an outside service");
         if (test_.scheduler.spooled(0).size() != spooled) faults.push_back("reached the print scheduler");
         return join(faults, "; ");
-    }
-
-    json defaults() const { return arguments_sent_to(command_); }
-    const ValueType& read_type() const {
-        for (const auto& parameter : command_.parameters)
-            if (parameter.key == "read")
-                return parameter.type->kind == ValueType::optional ? parameter.type->element() : *parameter.type;
-        return *command_.parameters.front().type;
     }
 
     StoredRecords& test_;
@@ -1973,6 +1987,324 @@ TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordH
         "{} texts too long, {} numbers out of range, {} duplicates of a unique key; {} refused "
         "by the server, {} taken by the save's own rule; {} failed\n",
         cases["too long"], cases["out of range"], cases["duplicate"], by_server, taken, failures.size());
+    if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
+}
+
+// While a restore or a take-over replaces the practice's data, every write that the command table declares, sent by
+// another station at each moment of the replacement, is refused in Czech or stays in the practice after it.
+
+/// A write of the command table made ready on records of its own, before the data are replaced.
+struct ReadyWrite {
+    std::string label;
+    std::string name;
+    json arguments;
+};
+
+/// Every declared save, delete and record made from another, each on records made for it now.
+std::vector<ReadyWrite> ready_writes(StoredRecords& test, std::vector<std::string>& failures) {
+    std::vector<ReadyWrite> writes;
+    for (const auto& [name, command] : test.table.commands()) {
+        for (const StoredRecord& record : command.records) {
+            if (record.act != RecordAct::save && record.act != RecordAct::remove && record.act != RecordAct::make_from)
+                continue;
+            std::string label = fmt::format("{} ({} of {} {})", name, act_name(record.act), record.kind, record.id);
+            const Kind* kind = kind_named(record.kind);
+            if (kind == nullptr) {
+                failures.push_back(fmt::format("{}: no record of the kind {} is made here", label, record.kind));
+                continue;
+            }
+            try {
+                const Made made = kind->make(test);
+                writes.push_back({std::move(label), name, arguments_acting_on(test, command, record, made)});
+            } catch (const std::exception& cause) {
+                failures.push_back(
+                    fmt::format("{}: the case could not be made: {}", label, truncate_chars(cause.what(), 200)));
+            }
+        }
+    }
+    return writes;
+}
+
+/// A moment of a replacement at which the walk holds it from outside.
+enum class Moment { load, migrations, swap, drop, take_over };
+
+std::string_view moment_name(Moment moment) {
+    switch (moment) {
+        case Moment::load:
+            return "the restore's load";
+        case Moment::migrations:
+            return "the restore's migrations";
+        case Moment::swap:
+            return "the restore's swap";
+        case Moment::drop:
+            return "the restore's drop of the earlier data";
+        case Moment::take_over:
+            return "the take-over's load";
+    }
+    return "";
+}
+
+/// What the walk counted over every moment.
+struct ReplacementCounts {
+    int cases = 0;
+    int refused = 0;
+    int stored_after = 0;
+};
+
+class ReplacementWalk {
+public:
+    ReplacementWalk(StoredRecords& test, std::vector<std::string>& failures, ReplacementCounts& counts)
+        : test_(test), failures_(failures), counts_(counts) {}
+
+    /// Holds the replacement at `moment`, sends every write at a station logged in before it began and at one that
+    /// logs in again meanwhile, then lets it end.
+    void at(Moment moment) {
+        SCOPED_TRACE(moment_name(moment));
+        const auto began = std::chrono::steady_clock::now();
+        test_.log_in(test_.workstation);
+        std::vector<std::string> not_made;
+        const std::vector<ReadyWrite> writes = ready_writes(test_, not_made);
+        // The records once, not at every moment.
+        if (moment == Moment::load)
+            for (const std::string& fault : not_made) failures_.push_back(fault);
+        // Records made straight in their tables are counted for the patients' list, as the program's start counts them.
+        test_.db.forget_upkeep();
+        patients::ensure_record_counts(test_.db);
+        // The backup holds the records, so that a write after the swap finds them.
+        const fs::path archive = test_.sandbox.home() / "walk.zip";
+        if (moment != Moment::migrations && moment != Moment::take_over)
+            test_.call("create_database_backup_zip", {{"targetZipPath", archive}});
+        std::vector<Stations> stations(workers);
+        for (Stations& each : stations) {
+            each.before = test_.another_workstation();
+            each.again = test_.another_workstation();
+            test_.log_in(*each.before);
+            test_.log_in(*each.again);
+        }
+
+        const Db root = test_.server.connect();
+        const Db report = test_.server.connect(test_.database);
+        const auto lock_wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
+        if (moment == Moment::take_over) {
+            // The take-over waits for the patients that it empties first, the whole walk long.
+            root.execute("SET GLOBAL innodb_lock_wait_timeout = 3600");
+            report.execute("START TRANSACTION");
+            report.all<std::int64_t>("SELECT id FROM pacienti FOR UPDATE");
+        } else if (moment == Moment::swap || moment == Moment::drop) {
+            // A report holds the practice's tables, which the swap waits for.
+            report.execute("START TRANSACTION");
+            report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+        }
+        Reply replacement;
+        std::thread replacing([&] {
+            if (moment == Moment::take_over) {
+                replacement =
+                    test_.workstation.run("run_fm_export_import",
+                                          {{"folderPath", test_.sandbox.home() / "export"}, {"allowOverwrite", true}});
+            } else {
+                replacement = test_.workstation.run(
+                    "restore_database_backup_zip",
+                    {{"zipPath", moment == Moment::migrations ? fs::path(TALVORAN_OLD_BACKUP) : archive}});
+            }
+        });
+        std::atomic<bool> ended = false;
+        const auto until = [&](const std::string& what, const std::function<bool()>& condition) {
+            // Told, and the replacement let go below, so that no thread is left behind.
+            if (const auto late = failure_of([&] { wait_until(what, [&] { return condition() || ended; }); })) {
+                failures_.push_back(fmt::format("{}: {}", moment_name(moment), *late));
+            }
+            std::cout << fmt::format("{}: {}\n", moment_name(moment), what) << std::flush;
+        };
+        std::thread watching([&] {
+            replacing.join();
+            ended = true;
+        });
+        const std::string practice = test_.database;
+        switch (moment) {
+            case Moment::load:
+            case Moment::migrations: {
+                // The loaded database's table, once made, locked: the loader, or the migration that changes it, waits.
+                // The migrations change the patients, whose events' table the old backup brings no rows for.
+                const std::string table = moment == Moment::load ? "pacienti" : "kalendar_udalosti";
+                until("the loaded database has its tables", [&] {
+                    loaded_ = root.first<std::string>(
+                                      "SELECT table_schema FROM information_schema.tables WHERE table_schema LIKE "
+                                      "CONCAT(?, '\\_\\_obnova\\_%') AND table_name = ?",
+                                      practice, table)
+                                  .value_or("");
+                    return !loaded_.empty();
+                });
+                if (!loaded_.empty()) root.execute(fmt::format("LOCK TABLES `{}`.`{}` WRITE", loaded_, table));
+                until("the restore waits for the locked table", [&] { return still_held(moment, practice); });
+                break;
+            }
+            case Moment::swap:
+                until("the swap waits", [&] { return waiting(fmt::format("RENAME TABLE `{}`.%", practice)); });
+                break;
+            case Moment::drop: {
+                until("the swap waits", [&] { return waiting(fmt::format("RENAME TABLE `{}`.%", practice)); });
+                // The earlier data's database is made before the swap with its mark, which its drop removes last.
+                const auto earlier = root.first<std::string>(
+                    "SELECT table_schema FROM information_schema.tables WHERE table_schema LIKE "
+                    "CONCAT(?, '\\_\\_pred\\_obnovou\\_%') AND table_name = 'znacka_obnovy'",
+                    practice);
+                if (earlier) root.execute(fmt::format("LOCK TABLES `{}`.znacka_obnovy READ", *earlier));
+                report.execute("COMMIT");
+                until("the drop waits", [&] { return waiting("DROP DATABASE%"); });
+                break;
+            }
+            case Moment::take_over:
+                until("the take-over waits", [&] { return waiting("DELETE FROM `pacienti`%", practice, false); });
+                break;
+        }
+        const bool held = !ended;
+        if (!held)
+            failures_.push_back(fmt::format("{}: not held, it ended first: {}", moment_name(moment),
+                                            truncate_chars(replacement.text, 300)));
+        const bool replaced = moment == Moment::drop;
+        // Where no statement waits for the practice's tables, what the walk stores there shows.
+        const bool summed = moment != Moment::swap;
+        const auto before = summed ? test_.checksums() : std::map<std::string, std::int64_t>{};
+
+        // A write meets the take-over's mark held to its commit: refused where the mark's row says so, without a wait.
+        const auto lock_waits = [&] {
+            return root.one<std::int64_t>(
+                "SELECT CAST(variable_value AS SIGNED) FROM information_schema.global_status WHERE variable_name = "
+                "'INNODB_ROW_LOCK_WAITS'");
+        };
+        // A login during a take-over waits for its mark a moment, as it says.
+        std::vector<std::thread> logging_in;
+        for (Stations& each : stations)
+            logging_in.emplace_back([&] {
+                (void)each.again->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
+            });
+        for (auto& thread : logging_in) thread.join();
+        const std::int64_t waits_before = lock_waits();
+        std::vector<std::vector<Reply>> answers(writes.size(), std::vector<Reply>(2));
+        std::vector<std::thread> working;
+        for (std::size_t worker = 0; worker < workers; ++worker) {
+            working.emplace_back([&, worker] {
+                Stations& own = stations[worker];
+                for (std::size_t i = worker; i < writes.size(); i += workers) {
+                    answers[i][0] = own.before->run(writes[i].name, writes[i].arguments);
+                    answers[i][1] = own.again->run(writes[i].name, writes[i].arguments);
+                }
+            });
+        }
+        for (auto& thread : working) thread.join();
+        if (held && !still_held(moment, practice))
+            failures_.push_back(fmt::format("{}: the walk outlasted the hold", moment_name(moment)));
+        if (const auto waited = lock_waits() - waits_before; moment == Moment::take_over && waited > 0)
+            failures_.push_back(fmt::format("{}: {} writes waited for a lock", moment_name(moment), waited));
+        const auto after = summed ? test_.checksums() : std::map<std::string, std::int64_t>{};
+
+        if (moment == Moment::load || moment == Moment::migrations || moment == Moment::drop)
+            root.execute("UNLOCK TABLES");
+        if (moment != Moment::drop) report.execute(moment == Moment::take_over ? "ROLLBACK" : "COMMIT");
+        watching.join();
+        root.execute(fmt::format("SET GLOBAL innodb_lock_wait_timeout = {}", lock_wait));
+        if (!replacement.ok)
+            failures_.push_back(fmt::format("{}: the replacement failed: {}", moment_name(moment),
+                                            truncate_chars(replacement.text, 300)));
+
+        const std::string_view during = moment == Moment::take_over ? being_taken_over : being_restored;
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            for (const bool again : {false, true}) {
+                const Reply& reply = answers[i][again ? 1 : 0];
+                ++counts_.cases;
+                const std::string where = fmt::format("{}, station {}: {}", moment_name(moment),
+                                                      again ? "logged in again" : "logged in before", writes[i].label);
+                // The data that a station logged in again on after the swap are the practice's from then on.
+                if (replaced && again) {
+                    if (reply.ok) {
+                        ++counts_.stored_after;
+                    } else {
+                        ++counts_.refused;
+                        if (auto fault = fault_of_refused_value(reply.text); !fault.empty())
+                            failures_.push_back(
+                                fmt::format("{}: refused with {} ({})", where, fault, truncate_chars(reply.text, 200)));
+                    }
+                    continue;
+                }
+                if (reply.ok) {
+                    failures_.push_back(fmt::format("{}: told done, and gone with the data replaced", where));
+                    continue;
+                }
+                ++counts_.refused;
+                // The command may say first what it did not do.
+                if (!reply.text.ends_with(during) && !reply.text.ends_with(data_replaced))
+                    failures_.push_back(
+                        fmt::format("{}: refused with another sentence ({})", where, truncate_chars(reply.text, 200)));
+            }
+        }
+        std::cout << fmt::format("{}: {} writes at two stations, {:.1f} s\n", moment_name(moment), writes.size(),
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        if (!summed) return;
+        // Nothing refused is stored; what the stations logged in again stored after the swap stays.
+        const auto now = test_.checksums();
+        for (const auto& [table, sum] : after) {
+            const bool written = !before.contains(table) || before.at(table) != sum;
+            if (!written) continue;
+            if (!replaced)
+                failures_.push_back(fmt::format("{}: a refused write changed {}", moment_name(moment), table));
+            else if (!now.contains(table) || now.at(table) != sum)
+                failures_.push_back(
+                    fmt::format("{}: what the stations stored in {} was replaced", moment_name(moment), table));
+        }
+    }
+
+private:
+    struct Stations {
+        std::unique_ptr<Workstation> before;
+        std::unique_ptr<Workstation> again;
+    };
+    /// Stations that work at once: a write may wait for the mark that a take-over holds, a moment each.
+    static constexpr std::size_t workers = 8;
+
+    /// Whether a statement that begins so waits for a table, in `database` where given.
+    bool waiting(const std::string& begins, const std::string& database = {}, bool for_table = true) const {
+        return test_.server.connect().one<std::int64_t>(
+                   fmt::format("SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE ? AND (? = '' OR "
+                               "db = ?) AND {}",
+                               for_table ? "state = 'Waiting for table metadata lock'" : "state <> ''"),
+                   begins, database, database) > 0;
+    }
+
+    bool still_held(Moment moment, const std::string& practice) const {
+        switch (moment) {
+            case Moment::load:
+                return waiting("%", loaded_);
+            case Moment::migrations:
+                // A migration's change, not the loader's rows.
+                return waiting("UPDATE %", loaded_) || waiting("DELETE %", loaded_) || waiting("ALTER %", loaded_) ||
+                       waiting("-- %", loaded_);
+            case Moment::swap:
+                return waiting(fmt::format("RENAME TABLE `{}`.%", practice));
+            case Moment::drop:
+                return waiting("DROP DATABASE%");
+            case Moment::take_over:
+                return waiting("DELETE FROM `pacienti`%", practice, false);
+        }
+        return false;
+    }
+
+    StoredRecords& test_;
+    std::vector<std::string>& failures_;
+    ReplacementCounts& counts_;
+    /// The database that the restore loads the dump into.
+    std::string loaded_;
+};
+
+TEST_F(StoredRecords, EveryWriteOfAnotherStationWhileARestoreOrATakeOverReplacesTheDataIsRefusedOrStaysAfterIt) {
+    sandbox.write("export/Pacienti.xml", export_xml({"Id", "Příjmení"}, {{"p1", "Převzatý"}}));
+    std::vector<std::string> failures;
+    ReplacementCounts counts;
+    ReplacementWalk walk(*this, failures, counts);
+    // The old backup's data come last: the practice's records are made anew before each other moment.
+    for (const Moment moment : {Moment::load, Moment::swap, Moment::drop, Moment::take_over, Moment::migrations})
+        walk.at(moment);
+    std::cout << fmt::format("{} writes at the moments of a replacement: {} refused, {} stored after it; {} failed\n",
+                             counts.cases, counts.refused, counts.stored_after, failures.size());
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 

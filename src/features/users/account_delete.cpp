@@ -23,21 +23,19 @@ void delete_app_user(Call& call, std::string actor_username, std::int64_t user_i
 
 void save_user_quick_visit_report(Call& call, std::optional<std::int64_t> user_id, std::optional<std::string> username,
                                   std::string quick_report) {
+    // Without a database there is nothing to keep it in; a write that fails is told, never answered as kept.
+    if (!call.has_database()) return;
+    const Db db = call.db().on_failure("Chyba při uložení rychlé sestavy uživatele: ");
+    ensure_user_ui_columns(db);
+    const std::string report = trim(quick_report);
+    const std::string name = trim(username.value_or(""));
     bool account_gone = false;
-    failure_of([&] {
-        if (!call.has_database()) return;
-        const Db db = call.db();
-        ensure_user_ui_columns(db);
-        const std::string report = trim(quick_report);
-        const std::string name = trim(username.value_or(""));
-        if (user_id && *user_id >= 1)
-            account_gone =
-                db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE id = ?", report, *user_id).rows == 0;
-        else if (!name.empty())
-            account_gone =
-                db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE LOWER(username) = LOWER(?)", report, name)
-                    .rows == 0;
-    });
+    if (user_id && *user_id >= 1)
+        account_gone = db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE id = ?", report, *user_id).rows == 0;
+    else if (!name.empty())
+        account_gone =
+            db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE LOWER(username) = LOWER(?)", report, name).rows ==
+            0;
     // The settings of an account deleted meanwhile are not answered as kept.
     if (account_gone) fail(deleted_elsewhere);
 }
