@@ -72,8 +72,10 @@ TEST_F(AccountDeleteTest, RemembersTheQuickVisitReportByIdOrLogin) {
     EXPECT_EQ(call("save_user_quick_visit_report", {{"userId", nullptr}, {"username", nullptr}, {"quickReport", "X"}}),
               nullptr);
     EXPECT_EQ(call("save_user_quick_visit_report", {{"username", "  "}, {"quickReport", "X"}}), nullptr);
+    // A write that fails is told, not answered as kept.
     fail_on("UPDATE ON uzivatele");
-    EXPECT_EQ(call("save_user_quick_visit_report", {{"userId", nurse}, {"quickReport", "Zpráva"}}), nullptr);
+    EXPECT_THAT(error_of("save_user_quick_visit_report", {{"userId", nurse}, {"quickReport", "Zpráva"}}),
+                StartsWith("Chyba při uložení rychlé sestavy uživatele: "));
     stop_failing();
     EXPECT_EQ(report_of(nurse), "Dekurz");
     EXPECT_EQ(Workstation().call("save_user_quick_visit_report", {{"userId", nurse}, {"quickReport", "X"}}), nullptr);

@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { answer, replied, sent } from '../../../test/program';
 import { LoggedIn, session } from '../../../test/session';
 import { cardOf } from '../../../test/card';
+import { Notices } from '../../common/notices';
 import { VisitReportPrint } from './visit_report_print';
 
 const visit = { id: 5, workplaceId: 1, date: '01.12.2026', time: '08:30', primaryDiagnosis: 'J06.9', secondaryDiagnoses: '',
@@ -38,6 +39,17 @@ describe("a visit report's print", () => {
         fireEvent.click(screen.getByRole('button', { name: 'Tisknout' }));
         await waitFor(() => expect(done).toHaveBeenCalled());
         expect(sent.find((call) => call.command === 'save_user_quick_visit_report')?.args).toEqual({ userId: 4, quickReport: 'Zpráva pracoviště (odstavce)' });
+    });
+
+    it('closes once printed and says so when the choice to offer could not be kept', async () => {
+        render(<Notices />);
+        const done = await renderPrint('');
+        answer('save_user_quick_visit_report', () => { throw 'Chyba při uložení rychlé sestavy uživatele: nic se neuložilo.'; });
+        fireEvent.click(screen.getByLabelText('Příště nabídnout tuto sestavu jako první'));
+        fireEvent.click(screen.getByRole('button', { name: 'Tisknout' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent.filter((call) => call.command === 'print_visit_report_direct')).toHaveLength(1);
+        expect(await screen.findByText(/Sestavu se nepodařilo zapamatovat pro příští tisk: Chyba při uložení rychlé sestavy/)).toBeTruthy();
     });
 
     it('prints without touching the quick report when not asked', async () => {

@@ -89,8 +89,14 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
             notify('Zpráva odeslána na tiskárnu.');
             const title = reportTitleOf(reportId);
             if (remember && title !== session.rychlaSestava.trim()) {
-                await invoke('save_user_quick_visit_report', { userId: session.userId, quickReport: title });
-                sessionChanged({ rychlaSestava: title });
+                // The report is printed already: a choice that could not be kept is said, and the print is not offered
+                // again.
+                try {
+                    await invoke('save_user_quick_visit_report', { userId: session.userId, quickReport: title });
+                    sessionChanged({ rychlaSestava: title });
+                } catch (refusal) {
+                    notify(`Sestavu se nepodařilo zapamatovat pro příští tisk: ${String(refusal)}`, 'warning');
+                }
             }
             props.onDone();
         });
