@@ -73,6 +73,29 @@ public:
                    fmt::format("RENAME TABLE `{}`.%", replace_all(from.empty() ? database : from, "_", "\\_"))) > 0;
     }
 
+    /// A restore of the backup sent to a program of its own, its swap held by a reader of the practice's patients;
+    /// `loaded` names the database that the backup was loaded into.
+    struct HeldSwap {
+        Db reader;
+        std::unique_ptr<DriverProcess> driver;
+        Db root;
+        std::string loaded;
+    };
+    HeldSwap restore_held_at_the_swap() {
+        Db reader = live();
+        reader.execute("START TRANSACTION");
+        reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+        auto driver = start_driver();
+        driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
+        Db root = server.connect();
+        wait_until(
+            "the swap waits", [&] { return swap_waits(root); }, 120s);
+        std::string loaded =
+            root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
+                                  replace_all(database + "__obnova_", "_", "\\_") + "%");
+        return {std::move(reader), std::move(driver), std::move(root), std::move(loaded)};
+    }
+
     /// Restores the data that the practice does not have, kills the server `after` the swap was let go, starts it
     /// again and checks what the practice has and is told.
     void kill_during_swap(std::chrono::milliseconds after) {
@@ -202,17 +225,11 @@ TEST_F(KilledSwapTest, AServerKilledBetweenTheSwapsTwoStatementsStartsWithTheBac
 // carries the swap on for the dead program, gives up the wait and puts the practice's tables back.
 TEST_F(KilledSwapTest, AProgramKilledWhileTheSwapBringsTheBackupsTablesLeavesThePracticeAsBeforeAndToldOnce) {
     const std::string before = fingerprint();
-    const Db reader = live();
-    reader.execute("START TRANSACTION");
-    reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
-    auto driver = start_driver();
-    driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
-    const Db root = server.connect();
-    wait_until(
-        "the swap waits", [&] { return swap_waits(root); }, 120s);
-    const std::string loaded =
-        root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
-                              replace_all(database + "__obnova_", "_", "\\_") + "%");
+    HeldSwap held = restore_held_at_the_swap();
+    const Db& reader = held.reader;
+    const Db& root = held.root;
+    const std::string& loaded = held.loaded;
+    auto& driver = held.driver;
     const Db loaded_reader = server.connect(loaded);
     loaded_reader.execute("START TRANSACTION");
     loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
@@ -235,17 +252,11 @@ TEST_F(KilledSwapTest, AProgramKilledWhileTheSwapBringsTheBackupsTablesLeavesThe
 // undone, the restore tells the server's words and leaves the practice as it was, and the next restore goes through.
 TEST_F(KilledSwapTest, ASwapWhoseSecondRenameIsRefusedLeavesThePracticeAsItWasAndTellsTheServersWords) {
     const std::string before = fingerprint();
-    const Db reader = live();
-    reader.execute("START TRANSACTION");
-    reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
-    auto driver = start_driver();
-    driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
-    const Db root = server.connect();
-    wait_until(
-        "the swap waits", [&] { return swap_waits(root); }, 120s);
-    const std::string loaded =
-        root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
-                              replace_all(database + "__obnova_", "_", "\\_") + "%");
+    HeldSwap held = restore_held_at_the_swap();
+    const Db& reader = held.reader;
+    const Db& root = held.root;
+    const std::string& loaded = held.loaded;
+    auto& driver = held.driver;
     root.execute(
         fmt::format("CREATE TRIGGER `{0}`.zdrzet BEFORE INSERT ON `{0}`.pacienti FOR EACH ROW SET "
                     "NEW.jmeno = NEW.jmeno",
