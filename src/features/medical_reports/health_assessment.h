@@ -66,8 +66,11 @@ std::vector<std::pair<std::string, std::string>> read_assessment_address_export(
 void ensure_assessment_addresses_table(const Db& db);
 
 PosouzeniZsResult get_patient_posouzeni_zs(Call& call, std::int64_t patient_id);
-std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(Call& call,
-                                                            const std::vector<AdresaPosouzeniZsItem>& items);
+/// `read` is the list as the station read it: the addresses that it changed, added or removed are written, and
+/// another station's changes stay.
+std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(
+    Call& call, const std::vector<AdresaPosouzeniZsItem>& items,
+    const std::optional<std::vector<AdresaPosouzeniZsItem>>& read);
 /// `read` is the finding as the station read it: a save refuses where a field that it changes from that is stored
 /// otherwise.
 void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& input,
