@@ -246,14 +246,6 @@ void refuse_addresses_deleted_elsewhere(const Db& db, const std::vector<AdresaPo
                              deleted_elsewhere));
 }
 
-const std::vector<ComparedField>& compared_address_fields() {
-    static const std::vector<ComparedField> fields = {
-        {"popis", "Název", "COALESCE(popis, '')"},
-        {"adresa", "Adresa", "COALESCE(adresa, '')"},
-    };
-    return fields;
-}
-
 /// An address as the list stores it: trimmed, and named by its first line where it has no name.
 AdresaPosouzeniZsItem as_stored(const AdresaPosouzeniZsItem& item) {
     AdresaPosouzeniZsItem stored{.id = item.id, .popis = trim(item.popis), .adresa = trim(item.adresa)};
@@ -275,7 +267,7 @@ void save_addresses_as_changed(const Db& db, const std::vector<AdresaPosouzeniZs
     const ComparedList<AdresaPosouzeniZsItem> list{
         .key = [](const AdresaPosouzeniZsItem& item) { return std::optional(item.id); },
         .name = [](const AdresaPosouzeniZsItem& item) { return item.popis; },
-        .fields = &compared_address_fields(),
+        .fields = &address_compared_fields(),
         .words = {"Adresu", "U adresy", "ze seznamu"}};
     const auto merged = merge_compared(sent, was, stored, list);
     std::set<std::int64_t> kept;
@@ -372,6 +364,14 @@ void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& in
 
 const std::vector<ComparedField>& finding_compared_fields() {
     return compared_finding_fields();
+}
+
+const std::vector<ComparedField>& address_compared_fields() {
+    static const std::vector<ComparedField> fields = {
+        {"popis", "Název", "COALESCE(popis, '')"},
+        {"adresa", "Adresa", "COALESCE(adresa, '')"},
+    };
+    return fields;
 }
 
 }  // namespace talvoran::medical_reports

@@ -78,5 +78,7 @@ void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& in
 
 /// The fields that the save compares, and keeps as stored where its station left them as read.
 const std::vector<ComparedField>& finding_compared_fields();
+/// The fields of an address that a save of the list compares.
+const std::vector<ComparedField>& address_compared_fields();
 
 }  // namespace talvoran::medical_reports
