@@ -12,17 +12,32 @@
 namespace talvoran {
 namespace {
 
-constexpr std::string_view nothing_saved =
-    "Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložte znovu, nebo formulář zavřete a otevřete znovu.";
+/// As a refusal of a record's field says it.
+constexpr std::string_view kept_in_form =
+    "Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji "
+    "přepíšete.";
+
+std::string nothing_saved(const ListWords& words) {
+    return fmt::format(
+        "Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložte znovu, nebo {} zavřete a otevřete znovu.",
+        words.form);
+}
 
 std::string text_of(const Json* value) {
     return value ? to_json(*value) : std::string("null");
 }
 
-/// A stored value as a person reads it: a number with a decimal comma.
-std::optional<std::string> shown(const Json* value) {
+/// A stored value as a person reads it: a number, or a decimal field's text, with a decimal comma and no trailing
+/// zeros.
+std::optional<std::string> shown(const Json* value, const ComparedField& field) {
     if (!value || value->is_null()) return std::nullopt;
-    if (const auto* text = value->as<std::string>()) return *text;
+    if (const auto* text = value->as<std::string>()) {
+        const auto decimal = field.decimal ? Decimal::parse(trim_view(*text)) : std::nullopt;
+        if (!decimal) return *text;
+        std::string number = decimal->to_string();
+        std::ranges::replace(number, '.', ',');
+        return number;
+    }
     if (const auto* flag = value->as<bool>()) return std::string(*flag ? "ano" : "ne");
     std::string number = to_json(*value);
     if (const auto decimal = Decimal::parse(number)) number = decimal->to_string();
@@ -58,10 +73,11 @@ void check_removed(const ListMember& was, const ListMember* now, const std::vect
     std::vector<std::string> changed;
     for (const ComparedField& field : fields)
         if (!same(was.values, now->values, field))
-            changed.push_back(fmt::format("pole „{}“ {}", field.label, holds(shown(now->values.find(field.key)))));
+            changed.push_back(
+                fmt::format("pole „{}“ {}", field.label, holds(shown(now->values.find(field.key), field))));
     if (changed.empty()) return;
     fail("{} „{}“, kterou jste odebrali, mezitím změnila jiná stanice: {}. {}", words.member, now->name,
-         join(changed, "; "), nothing_saved);
+         join(changed, "; "), nothing_saved(words));
 }
 
 /// A member that this station changed: each field that it changed must hold what it read, or already what it saves;
@@ -69,6 +85,7 @@ void check_removed(const ListMember& was, const ListMember* now, const std::vect
 Json changed_member(const ListMember& sent, const ListMember& was, const ListMember& now,
                     const std::vector<ComparedField>& fields, const ListWords& words) {
     Json values = sent.values;
+    std::vector<std::string> labels, told;
     for (const ComparedField& field : fields) {
         const Json* stored = now.values.find(field.key);
         if (same(sent.values, was.values, field)) {
@@ -76,8 +93,15 @@ Json changed_member(const ListMember& sent, const ListMember& was, const ListMem
             continue;
         }
         if (same(now.values, was.values, field) || same(now.values, sent.values, field)) continue;
-        refuse_member_changed_elsewhere(words, now.name, field.label, shown(stored));
+        labels.push_back(fmt::format("„{}“", field.label));
+        told.push_back(fmt::format("„{}“ {}", field.label, holds(shown(stored, field))));
     }
+    if (labels.size() == 1)
+        fail("{} „{}“: pole {} {}: {}. {}", words.at_member, sent.name, labels[0], changed_elsewhere,
+             told[0].substr(labels[0].size() + 1), kept_in_form);
+    if (!labels.empty())
+        fail("{} „{}“: pole {} {}: {}. {}", words.at_member, sent.name, join(labels, ", "), changed_elsewhere,
+             join(told, "; "), kept_in_form);
     return values;
 }
 
@@ -99,6 +123,8 @@ std::vector<MergedMember> merge_list(const std::vector<ListMember>& sent, const 
     std::set<std::int64_t> taken;
     for (const ListMember& member : sent) {
         const ListMember* was = member.key ? by_key(read_keys, *member.key) : nullptr;
+        // A stored member sent under its key that this station did not read, it read since: as stored now.
+        if (!was && member.key && !read_keys.contains(*member.key)) was = by_key(stored_keys, *member.key);
         if (!was || !taken.insert(*member.key).second) {
             // Added here: a key that another member holds is not taken over.
             std::optional<std::int64_t> key;
@@ -116,7 +142,7 @@ std::vector<MergedMember> merge_list(const std::vector<ListMember>& sent, const 
         }
         if (!now)
             fail("{} „{}“, kterou jste upravili, mezitím jiná stanice {} odebrala. {}", words.member, member.name,
-                 words.from, nothing_saved);
+                 words.from, nothing_saved(words));
         merged.push_back(
             {MergedMember::Origin::changed, member.key, changed_member(member, *was, *now, fields, words)});
     }
@@ -137,14 +163,6 @@ std::vector<std::int64_t> merge_keys(const std::vector<std::int64_t>& sent, cons
     for (const std::int64_t key : sent)
         if (!was.contains(key) && taken.insert(key).second) merged.push_back(key);
     return merged;
-}
-
-void refuse_member_changed_elsewhere(const ListWords& words, std::string_view member, std::string_view label,
-                                     const std::optional<std::string>& stored) {
-    fail(
-        "{} „{}“: pole „{}“ {}: {}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je "
-        "uvedena u pole; uložením znovu ji přepíšete.",
-        words.at_member, member, label, changed_elsewhere, holds(stored));
 }
 
 }  // namespace talvoran

@@ -22,6 +22,8 @@ struct ListWords {
     std::string_view at_member;
     /// Where the member was taken from.
     std::string_view from;
+    /// What the person closes and opens again to start anew.
+    std::string_view form = "formulář";
 };
 
 /// A member of a list as its values, with its key (none for one that this station adds) and its name in a refusal.
@@ -43,8 +45,9 @@ struct MergedMember {
 /// `stored` now, read under the lock that the save holds until it has written. A member that this station left as
 /// read keeps what is stored, or stays removed; one added or changed elsewhere stays. A member changed here takes
 /// each field that this station changed and keeps the others as stored; where another station changed the same field,
-/// removed the member, or changed one that this station removes, the save is refused naming the member. The members
-/// sent come first, in their order, then those added elsewhere.
+/// removed the member, or changed one that this station removes, the save is refused naming the member. A stored
+/// member sent under its key that this station did not read counts as read as it is stored now. The members sent
+/// come first, in their order, then those added elsewhere.
 std::vector<MergedMember> merge_list(const std::vector<ListMember>& sent, const std::vector<ListMember>& read,
                                      const std::vector<ListMember>& stored, const std::vector<ComparedField>& fields,
                                      const ListWords& words);
@@ -90,9 +93,5 @@ std::vector<Merged<T>> merge_compared(const std::vector<T>& sent, const std::vec
         merged.push_back({member.origin, member.key, from_json<T>(std::move(member.values))});
     return merged;
 }
-
-/// The refusal of a field of a list's member that this station changed and another station changed otherwise.
-[[noreturn]] void refuse_member_changed_elsewhere(const ListWords& words, std::string_view member,
-                                                  std::string_view label, const std::optional<std::string>& stored);
 
 }  // namespace talvoran
