@@ -286,6 +286,44 @@ describe('the insurers', () => {
         expect(hasUnsaved()).toBe(false);
     });
 
+    it('keeps the web typed into an existing insurer while the save of its name is on its way: unsaved, asked before leaving, and stored by the next save', async () => {
+        let stored: Insurer = { ...insurer };
+        let release = () => {};
+        const held = new Promise<void>((done) => { release = done; });
+        let reads = 0;
+        answer('get_insurance_companies', async () => { if (++reads === 3) await held; return [{ ...stored }]; });
+        answer('get_transport_codes', () => []);
+        const saved: Insurer[] = [];
+        answer('save_insurance_company', async (args) => {
+            const item = args.item as Insurer;
+            saved.push(item);
+            stored = { ...item };
+            return null;
+        });
+        render(within(<Insurers readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await screen.findByText('VZP'));
+        fireEvent.input(screen.getByLabelText('Název *'), { target: { value: 'VZP ČR' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pojišťovnu' }));
+        await waitFor(() => expect(reads).toBe(3));
+        fireEvent.input(screen.getByLabelText('Web'), { target: { value: 'www.vzp.cz' } });
+        release();
+        await replied();
+        expect(saved[0]).toMatchObject({ name: 'VZP ČR', web: '' });
+        expect((screen.getByLabelText('Web') as HTMLInputElement).value).toBe('www.vzp.cz');
+        expect((screen.getByLabelText('Název *') as HTMLInputElement).value).toBe('VZP ČR');
+        expect(hasUnsaved()).toBe(true);
+        // Closing the panel asks, and „Ne“ keeps it open with the web typed.
+        fireEvent.click(screen.getByRole('button', { name: 'Zavřít panel' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Ne' }));
+        await replied();
+        expect((screen.getByLabelText('Web') as HTMLInputElement).value).toBe('www.vzp.cz');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pojišťovnu' }));
+        await replied();
+        expect(saved[1]).toMatchObject({ name: 'VZP ČR', web: 'www.vzp.cz' });
+        expect(stored.web).toBe('www.vzp.cz');
+        expect(hasUnsaved()).toBe(false);
+    });
+
     it('lists the stored point value and fee as their fields show them, without the places the database pads them with', async () => {
         answer('get_insurance_companies', () => [{ ...insurer, pointValue: '1.2000', capitationFee: '62.00' }]);
         answer('get_transport_codes', () => []);

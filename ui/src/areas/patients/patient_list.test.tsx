@@ -140,6 +140,41 @@ describe('the patient list', () => {
         expect(screen.queryByLabelText('Poznámka')).toBeNull();
     });
 
+    it('asks before another patient is chosen over a note typed for one, and keeps the note beside its own patient on „Ne“', async () => {
+        const opened = showList([row(1, 'Nováková', 'Jana'), row(2, 'Dvořák', 'Petr', { note: 'alergie na PNC' })]);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'volat po 14h' } });
+        const chosen = () => screen.getByRole('option', { selected: true }).textContent;
+        // By a click and by the arrows alike.
+        for (const choose of [() => fireEvent.click(screen.getByText('Dvořák Petr')), () => fireEvent.keyDown(screen.getByLabelText('Hledat'), { key: 'ArrowDown' })]) {
+            choose();
+            expect((await screen.findByRole('dialog')).textContent).toContain('Neuložené změny budou ztraceny.');
+            fireEvent.click(screen.getByRole('button', { name: 'Ne' }));
+            await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+            expect((screen.getByLabelText('Poznámka') as HTMLInputElement).value).toBe('volat po 14h');
+            expect(chosen()).toContain('Nováková Jana');
+        }
+        // A search that hides the patient keeps the note form on that patient, not beside the first one found.
+        fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: 'dvořák' } });
+        expect(screen.queryByRole('option', { selected: true })).toBeNull();
+        fireEvent.click(screen.getByRole('button', { name: 'Otevřít kartu' }));
+        expect(opened).toHaveBeenLastCalledWith(1);
+        fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: '' } });
+        fireEvent.click(screen.getByText('Dvořák Petr'));
+        fireEvent.click(await screen.findByRole('button', { name: 'Ano' }));
+        await waitFor(() => expect(chosen()).toContain('Dvořák Petr'));
+        expect(screen.queryByLabelText('Poznámka')).toBeNull();
+        // The other patient's note opens with its own text; left untouched, choosing another asks nothing.
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        expect((screen.getByLabelText('Poznámka') as HTMLInputElement).value).toBe('alergie na PNC');
+        fireEvent.click(screen.getByText('Nováková Jana'));
+        await waitFor(() => expect(chosen()).toContain('Nováková Jana'));
+        expect(screen.queryByRole('dialog')).toBeNull();
+        expect(screen.queryByLabelText('Poznámka')).toBeNull();
+        expect(sent.some((call) => call.command === 'update_patient_list_note')).toBe(false);
+    });
+
     it('refuses beside the field a note longer than the list keeps, and keeps it as typed', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
         fireEvent.click(await screen.findByText('Nováková Jana'));
