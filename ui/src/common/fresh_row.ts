@@ -155,9 +155,9 @@ export async function saveAsRead<T extends object, R>(basis: { current: T }, edi
     }
 }
 
-/// For a save whose lists the program does not merge yet: sent rebased on a fresh read (`rebase`), with what the
-/// station read of the fields that the person changed. Where the program refuses since
-/// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored values of the
+/// For a save that its screen still lays over a fresh read itself (`rebase`): sent with what the station read of the
+/// fields that the person changed, and as stored now of the rest. Where the program refuses since another workstation
+/// changed one of them, `mark` shows beside each what that one stored, and the stored values of the
 /// fields that the person changed become what the next save compares with, so that saving again overwrites them.
 export async function saveComparing<T extends object, R>(basis: { current: T }, edited: T, now: object | null | undefined,
     send: (read: T) => Promise<R>, mark?: (errors: Record<string, string>) => void): Promise<R> {
@@ -182,7 +182,7 @@ export function useBasis<T>(row: T, source: unknown = row): { current: T } {
     return held.current;
 }
 
-/// The row of a card's list as stored now: what a refusal shows beside the fields.
+/// The row of a card's list as stored now.
 export async function cardRowNow<K extends CardList>(patientId: number, list: K, id: number | null | undefined) {
     if (!id) return null;
     const card = await invoke('get_patient_clinical_card', { patientId });
