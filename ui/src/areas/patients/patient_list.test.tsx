@@ -53,25 +53,25 @@ describe('the patient list', () => {
         }
     });
 
-    it('puts a patient into the waiting room and out again, sending the anamnesis back as the card holds it', async () => {
+    it('puts a patient into the waiting room and out again with nothing read first, the anamnesis texts as read for the program to keep', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
-        const anamnesis = { id: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM', faFarmakologicka: 'Prestarium',
-            saSocialni: 'učitelka', epikriza: 'stabilní', poznamky: 'volat dopoledne' };
-        answer('get_patient_clinical_card', () => ({ anamnesis }));
         answer('update_patient_anamnesis', () => null);
         fireEvent.click(await screen.findByText('Nováková Jana'));
+        const from = sent.length;
         fireEvent.click(screen.getByRole('button', { name: 'Do čekárny' }));
         expect(await screen.findByText('Nováková Jana je v čekárně.')).toBeTruthy();
-        const updates = () => sent.filter((call) => call.command === 'update_patient_anamnesis').map((call) => call.args.input);
-        expect(updates()).toEqual([{ patientId: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM',
-            faFarmakologicka: 'Prestarium', saSocialni: 'učitelka', epikriza: 'stabilní', poznamky: 'volat dopoledne', inWaitingRoom: true }]);
+        expect(sent.slice(from).map((call) => call.command)).toEqual(['update_patient_anamnesis']);
+        const updates = () => sent.filter((call) => call.command === 'update_patient_anamnesis').map((call) => call.args as { input: object; read: object });
+        const texts = { allergies: '', oaOsobni: '', raRodinna: '', faFarmakologicka: '', saSocialni: '', epikriza: '', poznamky: '' };
+        expect(updates()).toEqual([{ input: { patientId: 1, ...texts, inWaitingRoom: true }, read: { patientId: 1, ...texts, inWaitingRoom: false } }]);
         fireEvent.click(screen.getByLabelText('Jen čekárna'));
         expect(screen.getByText('1 z 1')).toBeTruthy();
         fireEvent.click(screen.getByRole('button', { name: 'Odebrat z čekárny' }));
         await screen.findByText('Nováková Jana už není v čekárně.');
-        expect(updates()[1]).toMatchObject({ patientId: 1, inWaitingRoom: false, oaOsobni: 'hypertenze' });
+        expect(updates()[1]).toMatchObject({ input: { patientId: 1, inWaitingRoom: false }, read: { inWaitingRoom: true } });
         expect(screen.getByText('0 z 1')).toBeTruthy();
     });
+
     it('keeps a note in the list and says that it was saved', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
         answer('update_patient_list_note', () => null);
@@ -377,7 +377,7 @@ describe('a new patient', () => {
 
 describe('a patient whom another station deleted', () => {
     it.each([
-        ['the waiting room', 'Do čekárny', 'get_patient_clinical_card', 'Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)',
+        ['the waiting room', 'Do čekárny', 'update_patient_anamnesis', 'Záznam mezitím smazala jiná stanice; nic se neuložilo.',
             'Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam pacientů je načten znovu.'],
         ['the list\'s note', 'Uložit', 'update_patient_list_note', 'Pacienta mezitím smazala jiná stanice; nic se neuložilo.',
             'Pacienta mezitím smazala jiná stanice; nic se neuložilo. Seznam pacientů je načten znovu.'],

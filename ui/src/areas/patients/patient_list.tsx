@@ -150,17 +150,16 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             notify('Poznámka uložena.');
         });
     };
-    // The waiting-room mark is written with the anamnesis texts, so they go back as the card holds them now.
+    // The waiting-room mark is written with the anamnesis texts, which the list does not hold: they go as read, the
+    // same on both sides, so that the program keeps them as stored.
     const toggleWaiting = () => {
         pressFor(current!);
         return save.run(async () => {
             const patient = current!;
-            const fresh = (await invoke('get_patient_clinical_card', { patientId: patient.id })).anamnesis;
             const inWaitingRoom = !patient.inWaitingRoom;
             const read = {
-                patientId: fresh.id, allergies: fresh.allergies, oaOsobni: fresh.oaOsobni, raRodinna: fresh.raRodinna,
-                faFarmakologicka: fresh.faFarmakologicka, saSocialni: fresh.saSocialni, epikriza: fresh.epikriza,
-                poznamky: fresh.poznamky, inWaitingRoom: patient.inWaitingRoom,
+                patientId: patient.id, allergies: '', oaOsobni: '', raRodinna: '', faFarmakologicka: '', saSocialni: '', epikriza: '', poznamky: '',
+                inWaitingRoom: patient.inWaitingRoom,
             };
             // The program compares the mark with the one that the list shows; set as this station sets it, it passes.
             await invoke('update_patient_anamnesis', { input: { ...read, inWaitingRoom }, read });
