@@ -26,6 +26,30 @@ bool is_iso_date(std::string_view text) {
     return text.size() == 10 && text[4] == '-' && text[7] == '-' && Date::parse_iso(text).has_value();
 }
 
+/// Digits, a sign and at most one point: "2.500", "-3"; `places` asks for the point. Short enough to be a column's.
+bool is_decimal_text(std::string_view text, bool places) {
+    if (text.starts_with('-')) text.remove_prefix(1);
+    const auto point = text.find('.');
+    if (text.empty() || text.size() > 30 || (places && point == std::string_view::npos)) return false;
+    if (point == 0 || point + 1 == text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != point && (text[i] < '0' || text[i] > '9')) return false;
+    return true;
+}
+
+/// Whether a station sent a field as it read it, though written otherwise: a decimal read with the places the database
+/// pads it with ("2.500") and sent plain from its field ("2.5"), or a date read as the screens show it and sent as the
+/// program takes it. Such a field is one that the station left alone.
+bool left_as_read(const Json& was, const Json& now) {
+    if (to_json(was) == to_json(now)) return true;
+    const auto* read = was.as<std::string>();
+    const auto* sent = now.as<std::string>();
+    if (!read || !sent) return false;
+    if (is_decimal_text(*read, true) && is_decimal_text(*sent, false))
+        return Decimal::parse(*read) == Decimal::parse(*sent);
+    return is_iso_date(*sent) && !is_iso_date(*read) && normalize_date_iso(trim_view(*read)) == *sent;
+}
+
 /// "11:00:00", as the database writes a time.
 bool is_stored_time(std::string_view text) {
     return text.size() == 8 && text[2] == ':' && text[5] == ':' && parse_time_hms(text).has_value();
@@ -224,7 +248,7 @@ std::vector<StoredKept::Taken> take_stored(const Db& db, std::string_view row_so
         if (std::ranges::find(as_sent, field.key) != as_sent.end()) continue;
         Json* was = read.find(field.key);
         Json* now = saved.find(field.key);
-        if (!was || !now || to_json(*was) != to_json(*now)) continue;
+        if (!was || !now || !left_as_read(*was, *now)) continue;
         auto value = param_of(*was);
         if (!value) continue;
         columns.push_back(equals(field.expression, *value));
@@ -267,7 +291,7 @@ void keep_stored_where_unchanged(Json& saved, Json& read, const std::vector<Comp
     for (std::size_t i = 0; i < fields.size() && i < stored.size(); ++i) {
         Json* was = read.find(fields[i].key);
         Json* now = saved.find(fields[i].key);
-        if (!was || !now || to_json(*was) != to_json(*now)) continue;
+        if (!was || !now || !left_as_read(*was, *now)) continue;
         const auto value = param_of(*was);
         if (!value) continue;
         // As the statement would find it: the same bytes, or the same whole number.
@@ -375,7 +399,7 @@ void StoredComparison::compare(const Json& saved, const Json& read, const std::v
     for (const auto& field : fields) {
         const Json* was = read.find(field.key);
         const Json* now = saved.find(field.key);
-        if (!was || !now || (!every && to_json(*was) == to_json(*now))) continue;
+        if (!was || !now || (!every && left_as_read(*was, *now))) continue;
         auto read_value = param_of(*was);
         auto saved_value = param_of(*now);
         if (!read_value || !saved_value) continue;

@@ -54,6 +54,27 @@ TEST_F(StoredWhereUnchangedTest, TakesWhatAnotherStationStoredInEachFieldLeftAsR
     EXPECT_EQ(kept(as_read).first, as_read);
 }
 
+// A field that comes back from its form written otherwise than read, a decimal without the places that the database
+// pads it with or a date as the program takes it, was left alone: it takes what another station stored, and one
+// changed here stays as sent.
+TEST_F(StoredWhereUnchangedTest, AFieldWrittenOtherwiseThanReadIsLeftAlone) {
+    db.execute("ALTER TABLE karty ADD cena DECIMAL(10, 4)");
+    db.execute("UPDATE karty SET cena = 12.5");
+    const std::vector<ComparedField> written = {
+        {.key = "price", .label = "Cena", .expression = "cena", .decimal = true},
+        {.key = "date", .label = "Datum", .expression = "COALESCE(DATE_FORMAT(datum, '%d.%m.%Y'), '')"},
+    };
+    const auto kept_of = [&](const std::string& sent) {
+        Json saved = parse_json(sent);
+        Json read = parse_json(R"({"date":"05.01.2026","price":"12.5000"})");
+        keep_stored_where_unchanged(db, "FROM karty WHERE id = ?", {1}, saved, read, written);
+        return to_json(saved);
+    };
+    db.execute("UPDATE karty SET cena = 13.25, datum = '2026-01-06'");
+    EXPECT_EQ(kept_of(R"({"date":"2026-01-05","price":"12.5"})"), R"({"date":"06.01.2026","price":"13.2500"})");
+    EXPECT_EQ(kept_of(R"({"date":"2026-01-07","price":"12.75"})"), R"({"date":"2026-01-07","price":"12.75"})");
+}
+
 // A field that the screen read empty and another station filled, or read filled and another emptied, is no field that
 // this station changed: it keeps what the other stored, in the form of the field's type.
 TEST_F(StoredWhereUnchangedTest, AFieldReadEmptyOrEmptiedElsewhereTakesWhatIsStored) {

@@ -29,11 +29,13 @@ export interface ListBesideForm {
     /// From a save's arguments: the field that the person left alone, as sent to be stored.
     untouched: (args: Record<string, unknown>) => unknown;
     untouchedNow: unknown;
+    /// The program keeps what is stored in the field left alone: the page sends it as it read it.
+    keptByProgram?: boolean;
 }
 
 /// After the refusal the list shows the row as stored without being opened again; the form keeps what was typed; and
-/// saving again sends the other workstation's value of the field left alone as it is stored, never the one the form
-/// opened with.
+/// saving again sends the field left alone as read beside what was read, for the program to keep the other
+/// workstation's value, or (a save still laid over a fresh read here) that value as it is stored.
 export async function refusedBesideList(screenCase: ListBesideForm) {
     let stored = screenCase.row;
     answer(screenCase.list, () => screenCase.reply(stored));
@@ -51,6 +53,10 @@ export async function refusedBesideList(screenCase: ListBesideForm) {
     answer(screenCase.command, screenCase.saved);
     fireEvent.click(screen.getByRole('button', { name: screenCase.save }));
     await waitFor(() => expect(saves()).toHaveLength(2));
-    expect(screenCase.untouched(saves()[1]!.args)).toEqual(screenCase.untouchedNow);
+    const again = saves()[1]!.args;
+    if (screenCase.keptByProgram) {
+        expect(screenCase.untouched(again)).toEqual(screenCase.untouched({ ...again, input: again.read, item: again.read }));
+        expect(screenCase.untouched(again)).not.toEqual(screenCase.untouchedNow);
+    } else expect(screenCase.untouched(again)).toEqual(screenCase.untouchedNow);
     await replied();
 }

@@ -231,4 +231,54 @@ describe('saves answered late', () => {
         const stored = (await invoke('get_patient_clinical_card', { patientId })).contacts.find((row) => row.lastName === 'Pomalý');
         assert.deepEqual([stored.city, stored.email], ['Praha', 'jan@pomaly.cz']);
     });
+
+    it('keeps an insurer\'s web typed while the save of its name was on its way: unsaved, asked before leaving, and stored by the next save', async () => {
+        await leave(page, '#menu-insurers');
+        await see('#insurer-list [data-key="111"]');
+        await click(page, '#insurer-list [data-key="111"]');
+        await see('#insurer-form');
+        const name = await valueOf(page, '#insurer-form [name=name]');
+        await typeInto(page, '#insurer-form [name=name]', `${name} ČR`);
+        await hold('^save_insurance_company$');
+        await click(page, '#save-insurer');
+        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await typeInto(page, '#insurer-form [name=web]', 'www.vzp.cz');
+        await pictures('insurer-on-its-way');
+        await letGo();
+        const stored = async () => (await invoke('get_insurance_companies')).find((row) => row.code === '111');
+        await waitUntil('the name is stored', async () => (await stored()).name === `${name} ČR`, 10_000);
+        await pageTimersRun(page);
+        assert.equal(await valueOf(page, '#insurer-form [name=web]'), 'www.vzp.cz');
+        assert.equal((await stored()).web, '');
+        await pictures('insurer-kept-open');
+        await page.keyboard.press('Escape');
+        await see('#question-yes');
+        await click(page, '#question-no');
+        // Once the list beside is read again after the first save.
+        await see('#save-insurer:not(:disabled)');
+        await click(page, '#save-insurer');
+        await waitUntil('the web is stored', async () => (await stored()).web === 'www.vzp.cz', 10_000);
+    });
+
+    it('asks before another patient or the diary is chosen over a note typed in the patient list', async () => {
+        await invoke('create_patient', { input: { lastName: 'Druhá', firstName: 'Síť', birthNumber: '855102/0005', sex: 'Ž', insuranceCode: '111',
+            phone: '', email: '', allergies: '' } });
+        await leave(page, '#menu-patients');
+        await see('[data-patient]');
+        await page.$$eval('[data-patient]', (rows) => rows.find((row) => row.textContent.includes('Pomalá')).click());
+        await click(page, '#edit-list-note');
+        await typeInto(page, '#list-note', 'volat po 14h');
+        await page.$$eval('[data-patient]', (rows) => rows.find((row) => row.textContent.includes('Druhá')).click());
+        await see('#question-no');
+        await pictures('list-note-asked');
+        await click(page, '#question-no');
+        assert.equal(await valueOf(page, '#list-note'), 'volat po 14h');
+        assert.ok((await page.$eval('[data-patient][aria-selected=true]', (row) => row.textContent)).includes('Pomalá'));
+        await click(page, '#menu-calendar');
+        await see('#question-no');
+        await click(page, '#question-no');
+        assert.equal(await valueOf(page, '#list-note'), 'volat po 14h');
+        await click(page, '#save-list-note');
+        await page.waitForFunction(() => !document.querySelector('#list-note'));
+    });
 });

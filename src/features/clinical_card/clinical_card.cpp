@@ -56,30 +56,40 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     } catch (const std::runtime_error& error) {
         fail_card(patient_id, error.what());
     }
-    read_list(patient_id, card.contacts, [&] { return patients::load_patient_contacts(db, patient_id); });
-    read_list(patient_id, card.registrations, [&] { return patients::load_registrations(db, patient_id); });
-    read_list(patient_id, card.gravidities, [&] { return patients::load_pregnancies(db, patient_id); });
-    read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(db, patient_id); });
     const auto rows_of = [&]<class Row>(const Db& on, std::vector<Row>& list, std::string_view select,
                                         std::string_view condition) {
         read_list(patient_id, list, [&] { return on.all<Row>(fmt::format("{} {}", select, condition), patient_id); });
     };
-    rows_of(db, card.permanent_diagnoses, visits::patient_diagnosis_row_select,
-            visits::patient_diagnosis_rows_of_patient);
     failure_of([&] { visits::ensure_visit_columns(db); });
-    // The visits' procedures and material, the longest reads of a long card, go on a second connection where the
-    // pool has one free at once, while this one reads the rest; each list is one statement either way.
-    const auto visit_lines = [&](const Db& on) {
+    // The lists depend on none of each other: each group of reads goes on a connection of its own where the pool has
+    // one free at once, so that a card waits for its longest group rather than for every list one after another. Each
+    // group fills only its own lists of the card.
+    const auto visits_and_care = [&](const Db& on) {
         rows_of(on, card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
         rows_of(on, card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
+        rows_of(on, card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
+        rows_of(on, card.permanent_diagnoses, visits::patient_diagnosis_row_select,
+                visits::patient_diagnosis_rows_of_patient);
     };
-    std::future<void> lines_beside = read_beside(db, visit_lines);
-    rows_of(db, card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
-    read_list(patient_id, card.prescriptions,
-              [&] { return prescriptions::load_patient_prescriptions(db, patient_id); });
-    read_list(patient_id, card.vaccinations, [&] { return vaccinations::load_patient_vaccinations(db, patient_id); });
-    read_list(patient_id, card.sick_leaves, [&] { return sick_leave::load_patient_sick_leaves(db, patient_id); });
-    read_list(patient_id, card.npez_documents, [&] { return medical_reports::load_npez_documents(db, patient_id); });
+    const auto documents_of_care = [&](const Db& on) {
+        read_list(patient_id, card.prescriptions,
+                  [&] { return prescriptions::load_patient_prescriptions(on, patient_id); });
+        read_list(patient_id, card.vaccinations,
+                  [&] { return vaccinations::load_patient_vaccinations(on, patient_id); });
+        read_list(patient_id, card.sick_leaves, [&] { return sick_leave::load_patient_sick_leaves(on, patient_id); });
+        read_list(patient_id, card.npez_documents,
+                  [&] { return medical_reports::load_npez_documents(on, patient_id); });
+    };
+    const auto the_patients_own = [&](const Db& on) {
+        read_list(patient_id, card.contacts, [&] { return patients::load_patient_contacts(on, patient_id); });
+        read_list(patient_id, card.registrations, [&] { return patients::load_registrations(on, patient_id); });
+        read_list(patient_id, card.gravidities, [&] { return patients::load_pregnancies(on, patient_id); });
+        read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(on, patient_id); });
+    };
+    std::future<void> care_beside = read_beside(db, visits_and_care);
+    std::future<void> documents_beside = read_beside(db, documents_of_care);
+    std::future<void> own_beside = read_beside(db, the_patients_own);
+    // What the card writes as it reads stays on the command's own connection.
     failure_of([&] { laboratory::link_orphan_lab_results(db, patient_id); });
     read_list(patient_id, card.lab_results, [&] { return laboratory::load_patient_lab_results(db, patient_id); });
     // The list tells which documents lack their content, so the contents are measured once, not twice.
@@ -88,7 +98,9 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     bool filled = false;
     failure_of([&] { filled = fill_missing_document_contents(db, card.documents); });
     if (filled) read_list(patient_id, card.documents, documents);
-    lines_beside.get();
+    care_beside.get();
+    documents_beside.get();
+    own_beside.get();
     return card;
 }
 

@@ -69,7 +69,7 @@ TEST_F(AnamnesisTest, AFieldOrNoteChangedElsewhereSinceItWasReadIsRefusedAndTheW
     call("update_patient_anamnesis", anamnesis(patient));
     call("update_patient_list_note", {{"patientId", patient}, {"note", "volat po 14h"}});
     const auto other = another_workstation();
-    // As the patient list sends it: the texts as the card holds them, beside the mark that the list showed.
+    // As the card sends it: the texts as the card holds them, beside the mark that it showed.
     const auto read_anamnesis = [&](Workstation& station) {
         const json card = station.call("get_patient_clinical_card", {{"patientId", patient}})["anamnesis"];
         json read = anamnesis(patient)["input"];
@@ -88,6 +88,14 @@ TEST_F(AnamnesisTest, AFieldOrNoteChangedElsewhereSinceItWasReadIsRefusedAndTheW
                 StartsWith("Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „PNC, latex“."));
     EXPECT_TRUE(save_over(workstation, read_anamnesis(workstation), {{"inWaitingRoom", false}}).ok);
     EXPECT_THAT(rows("SELECT CONCAT(alergie, '|', v_cekarne) FROM pacienti"), ElementsAre("PNC, latex|0"));
+    // As the patient list sends the mark: it holds none of the texts, which go the same as read and stay as stored.
+    json listed = anamnesis(patient)["input"];
+    for (auto& [key, value] : listed.items())
+        if (value.is_string()) value = "";
+    listed["inWaitingRoom"] = false;
+    EXPECT_TRUE(save_over(*other, listed, {{"inWaitingRoom", true}}).ok);
+    EXPECT_THAT(rows("SELECT CONCAT(alergie, '|', oa_ambulantni, '|', poznamky, '|', v_cekarne) FROM pacienti"),
+                ElementsAre("PNC, latex| osobní |poznámky|1"));
 
     const auto note = [&](Workstation& station, const char* typed, const char* read) {
         return station.run("update_patient_list_note", {{"patientId", patient}, {"note", typed}, {"read", read}});

@@ -24,4 +24,21 @@ describe('the page\'s layers', () => {
                 .map((target) => `${relative(root, file)} → ${target}`));
         expect(wrong).toEqual([]);
     });
+
+    // What two areas share belongs below both: an area that reaches another, directly or around, is never reached back.
+    it('no area reaches back to itself through the areas it imports', () => {
+        const reaches = new Map<string, Set<string>>();
+        for (const file of filesBelow(join(root, 'areas')).filter((path) => !/\.test\.tsx?$/.test(path))) {
+            const area = relative(join(root, 'areas'), file).split('/')[0]!;
+            for (const match of readFileSync(file, 'utf8').matchAll(/from '([^']+)'/g)) {
+                const [folder, other] = relative(root, join(file, '..', match[1]!)).split('/');
+                if (folder === 'areas' && other && other !== area) reaches.set(area, new Set([...(reaches.get(area) ?? []), other]));
+            }
+        }
+        const around = (from: string, seen = new Set<string>()): Set<string> => {
+            for (const next of reaches.get(from) ?? []) if (!seen.has(next)) around(next, seen.add(next));
+            return seen;
+        };
+        expect([...reaches.keys()].filter((area) => around(area).has(area))).toEqual([]);
+    });
 });

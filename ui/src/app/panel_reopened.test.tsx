@@ -123,3 +123,24 @@ describe('another record opened over a form that holds what was typed', () => {
         expect(JSON.stringify(saves[0]!.args)).not.toContain(typed);
     });
 });
+
+describe('a card panel\'s save, from the press to the record as stored in view', () => {
+    // The program alone lays what was typed over what another station stored: no read of the card goes before the save.
+    const typed: Record<string, [string, string]> = {
+        contacts: ['city', 'Brno'], registrations: ['terminationDate', '31.12.2030'], documents: ['description', 'Z interny'], laboratory: ['senderName', 'OKB Brno'],
+    };
+    it.each(panels.filter((panel) => panel.tab in typed))(
+        '$tab: sends the save with what was read, then reads the card once', async ({ tab, list, save, command, open = byDoubleClick(list) }) => {
+            await showWithSaveRefused({ tab, command });
+            answer(command, () => null);
+            open(0);
+            await replied();
+            const [name, value] = typed[tab]!;
+            fireEvent.input(document.querySelector<HTMLInputElement>(`.workspace [name="${name}"]`)!, { target: { value } });
+            const from = sent.length;
+            fireEvent.click(within(document.querySelector<HTMLElement>('.workspace')!).getByRole('button', { name: save }));
+            await replied();
+            expect(sent.slice(from).map((call) => call.command)).toEqual([command, 'get_patient_clinical_card']);
+            expect(sent[from]!.args.read).toBeTruthy();
+        });
+});

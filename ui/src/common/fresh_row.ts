@@ -133,8 +133,31 @@ export async function deleteAsRead<R>(send: () => Promise<R>): Promise<R> {
     }
 }
 
-/// Sends a save with what the station read of the fields that the person changed. Where the program refuses since
-/// another workstation changed one of them, `mark` shows beside each what that one stored, and the stored values of the
+/// Sends a save with what the station read of the record, `basis`, beside the record as the form has it: the program
+/// alone decides which fields the person changed, and keeps in every other field what is stored now. Where it refuses
+/// since another workstation changed one of them, the record is read as stored now (`readNow`), `mark` shows beside
+/// each field what that one stored, and the stored values of the fields that the person changed become what the next
+/// save compares with, so that saving again overwrites them.
+export async function saveAsRead<T extends object, R>(basis: { current: T }, edited: T, readNow: () => Promise<object | null | undefined>,
+    send: (read: T) => Promise<R>, mark?: (errors: Record<string, string>, now: object) => void): Promise<R> {
+    try {
+        return await send(basis.current);
+    } catch (failure) {
+        if (isChangedElsewhere(errorText(failure))) {
+            const now = await readNow().catch(() => null);
+            if (now) {
+                mark?.(fieldsChangedElsewhere(basis.current, edited, now), now);
+                basis.current = basisAfterRefusal(basis.current, edited, now);
+            }
+        }
+        listsStaleAfter(failure);
+        throw failure;
+    }
+}
+
+/// For a save that its screen still lays over a fresh read itself (`rebase`): sent with what the station read of the
+/// fields that the person changed, and as stored now of the rest. Where the program refuses since another workstation
+/// changed one of them, `mark` shows beside each what that one stored, and the stored values of the
 /// fields that the person changed become what the next save compares with, so that saving again overwrites them.
 export async function saveComparing<T extends object, R>(basis: { current: T }, edited: T, now: object | null | undefined,
     send: (read: T) => Promise<R>, mark?: (errors: Record<string, string>) => void): Promise<R> {
@@ -159,7 +182,7 @@ export function useBasis<T>(row: T, source: unknown = row): { current: T } {
     return held.current;
 }
 
-/// The row of a card's list as stored now, read just before a save.
+/// The row of a card's list as stored now.
 export async function cardRowNow<K extends CardList>(patientId: number, list: K, id: number | null | undefined) {
     if (!id) return null;
     const card = await invoke('get_patient_clinical_card', { patientId });

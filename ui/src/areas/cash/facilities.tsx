@@ -4,7 +4,7 @@ import { useSession, type Session } from '../../session/session';
 import { sessionChanged } from '../../common/app_events';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { lengthRefusal } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -186,18 +186,19 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
                 && !(await save.ask('Přepnout EET do ostrého provozu? Tržby se začnou evidovat u Finanční správy.', { yes: 'Ostrý provoz', no: 'Zpět' }))) return;
             if (others.length && !(await save.ask(`Nastavení EET (zapnutí, režim, DIČ, certifikát s názvem a heslem) a účetní hlavička se zkopírují i na pracoviště se stejným ${ico.trim() ? `IČO ${ico.trim()}` : `IČZ ${icz.trim()}`}: ${others.map((each) => each.name || each.id).join(', ')}. Uložit?`,
                 { yes: 'Uložit pracoviště', no: 'Zpět' }))) return;
-            // Another workstation may have changed the workplace since the form opened: only what the person changed goes over it.
-            const now = stored.id > 0 ? (await invoke('get_clinic_facilities')).find((row) => row.id === stored.id) : null;
+            // Another workstation may have changed the workplace since the form opened: the program lays only what the
+            // person changed over it.
             const edited = { ...basis.current, ...read } as Facility;
             const item = {
-                ...rebase(basis.current, edited, now), id: stored.id, facilityType: String(read.facilityType || 'Ambulance'), eetMode: read.eetMode === 'PROD' ? 'PROD' : 'PLAYGROUND',
+                ...edited, id: stored.id, facilityType: String(read.facilityType || 'Ambulance'), eetMode: read.eetMode === 'PROD' ? 'PROD' : 'PLAYGROUND',
                 eetCertBase64: cert.base64, eetCertName: removing ? '' : cert.name, eetCertPassword: removing ? '' : cert.password,
             } as Facility;
             for (const key of Object.keys(blank) as (keyof Facility)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
             // The certificate is never read back, so it is no field to compare.
             const certificate = { eetCertBase64: item.eetCertBase64, eetCertName: item.eetCertName, eetCertPassword: item.eetCertPassword };
             const send = (opened: Facility | null) => invoke('save_clinic_facility', { item, read: opened ? { ...opened, ...certificate } : undefined });
-            await (stored.id > 0 ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const facilityNow = async () => (await invoke('get_clinic_facilities')).find((row) => row.id === stored.id);
+            await (stored.id > 0 ? saveAsRead(basis, edited, facilityNow, send, form.showErrors) : send(null));
             form.saved();
             const renamed = renamedIn(session, item);
             if (renamed) sessionChanged(renamed);

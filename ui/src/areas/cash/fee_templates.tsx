@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { deleteAsRead, isChangedElsewhere, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, isChangedElsewhere, saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -130,19 +130,22 @@ function FeeForm(props: { stored: Fee | null; fees: Fee[]; readOnly: boolean; on
         save.run(async () => {
             const typed = form.read();
             if (!typed) return;
-            // Another workstation may have changed the fee since the form opened: only what the person changed goes over it.
+            // Another workstation may have changed the fee since the form opened: the program lays only what the person
+            // changed over it.
             const opened = props.stored ? basis.current : typed;
-            const now = props.stored ? (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates.find((fee) => fee.id === props.stored!.id) : null;
-            const stored = now && { ...now, amount: String(now.amount) };
             const edited = { ...opened, ...typed };
-            const read = rebase(opened, edited, stored);
+            const read = edited;
+            const feeNow = async () => {
+                const now = (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates.find((fee) => fee.id === props.stored!.id);
+                return now && { ...now, amount: String(now.amount) };
+            };
             const purpose = String(read.purpose).trim();
             const inputOf = (row: Record<string, unknown>) => ({
                 id: props.stored?.id ?? null, purpose: String(row.purpose ?? '').trim(), amount: Number(row.amount),
                 sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? 0 : Number(row.sortOrder) });
             const send = (was: Record<string, unknown> | null) => invoke('save_cash_fee_template', { input: inputOf(read), read: was ? inputOf(was) : undefined });
             // A fee opened as stored is saved with what was read, also once it is gone, so that it stays deleted.
-            const after = await (props.stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
+            const after = await (props.stored ? saveAsRead(basis, edited, feeNow, send, form.showErrors) : send(null));
             form.saved();
             notify(`Poplatek „${purpose}“ uložen.`);
             props.onSaved(after, purpose);

@@ -249,7 +249,7 @@ describe('a list beside a form, once a save is refused over another workstation\
             open: async () => fireEvent.dblClick(await screen.findByText('Potvrzení')), field: input('Částka (Kč) *'), typed: '150', save: 'Uložit poplatek',
             command: 'save_cash_fee_template', refusal: 'Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „120“. Nic nebylo uloženo.',
             saved: (args) => [args.input], listed: () => document.getElementById('fee-list')!, shows: 'Potvrzení o zdravotním stavu',
-            untouched: (args) => (args.input as typeof fee).purpose, untouchedNow: 'Potvrzení o zdravotním stavu',
+            untouched: (args) => (args.input as typeof fee).purpose, untouchedNow: 'Potvrzení o zdravotním stavu', keptByProgram: true,
         }],
         ['the workplaces', {
             list: 'get_clinic_facilities', reply: (stored) => [stored], row: quiet, elsewhere: { name: 'Ordinace Brno', icz: '87654321' },
@@ -257,7 +257,7 @@ describe('a list beside a form, once a save is refused over another workstation\
             open: async () => fireEvent.click(await screen.findByText('Ordinace')), field: input('Název *'), typed: 'Ordinace Praha', save: 'Uložit pracoviště',
             command: 'save_clinic_facility', refusal: 'Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Ordinace Brno“.',
             saved: () => null, listed: () => document.getElementById('facility-list')!, shows: '87654321',
-            untouched: (args) => (args.item as typeof facility).icz, untouchedNow: '87654321',
+            untouched: (args) => (args.item as typeof facility).icz, untouchedNow: '87654321', keptByProgram: true,
         }],
     ])('%s: the list shows the row as stored, and the form still compares with the row it opened', async (_, screenCase) => {
         await refusedBesideList(screenCase);

@@ -1,7 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { errorText } from '../../common/bridge';
-import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -98,20 +98,19 @@ function CatalogueForm<Row extends object>(props: {
             if (props.readOnly) return;
             const values = form.read();
             if (!values) return;
-            // Another workstation may have changed the entry since the form opened: only what the person changed goes over it.
-            const opened = basis.current;
-            const now = stored ? (await catalogue.load()).find((one) => catalogue.rowKey(one) === catalogue.rowKey(stored)) : null;
-            const edited = { ...opened, ...values } as Row;
-            const row = rebase(opened, edited, now);
+            // Another workstation may have changed the entry since the form opened: the program lays only what the person
+            // changed over it.
+            const row = { ...basis.current, ...values } as Row;
             const errors = catalogue.check?.(row);
             if (errors && Object.keys(errors).length) return form.showErrors(errors);
             const warning = catalogue.warnBefore?.(row, stored, props.rows);
             if (warning && !(await save.ask(warning, { yes: 'Uložit', no: 'Zpět' }))) return;
             const send = (read: Row | null) => catalogue.save(row, stored, props.rows, read);
-            await (stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const rowNow = async () => (await catalogue.load()).find((one) => catalogue.rowKey(one) === catalogue.rowKey(stored!));
+            await (stored ? saveAsRead(basis, row, rowNow, send, form.showErrors) : send(null));
             form.saved();
             notify('Uloženo.');
-            // The entry as the save stored it: the one sent.
+            // The key of the entry as the save stored it: the one sent.
             await props.onDone(row);
         });
     const extra = catalogue.extra?.({ values: form.values, setMany: form.setMany, readOnly: props.readOnly });

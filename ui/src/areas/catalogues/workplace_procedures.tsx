@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -130,13 +130,13 @@ function NoteForm(props: { stored: Procedure; onDone: (stored?: Procedure) => Pr
             const values = form.read();
             if (!values) return;
             const key = { workplaceId: props.stored.workplaceId, code: props.stored.code };
-            const now = (await invoke('get_workplace_procedures', { workplaceId: key.workplaceId })).find((row) => row.code === key.code) ?? null;
             const send = (opened: Record<string, unknown> | null) => invoke('save_workplace_procedure', {
                 input: { ...key, note: String(values.note ?? '') }, read: opened ? { ...key, note: String(opened.note ?? '') } : undefined });
-            await saveComparing(basis, { ...basis.current, note: values.note ?? '' }, now, send, form.showErrors);
+            const noteNow = async () => (await invoke('get_workplace_procedures', { workplaceId: key.workplaceId })).find((row) => row.code === key.code) ?? null;
+            await saveAsRead(basis, { ...basis.current, note: values.note ?? '' }, noteNow, send, form.showErrors);
             form.saved();
             notify('Poznámka uložena.');
-            await props.onDone({ ...(now ?? props.stored), note: String(values.note ?? '') });
+            await props.onDone({ ...props.stored, note: String(values.note ?? '') });
         });
     return (
         <Form id="workplace-procedure-form" onSave={submit}>

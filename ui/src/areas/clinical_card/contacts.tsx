@@ -1,6 +1,6 @@
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Args } from '../../common/bridge';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -54,14 +54,12 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: (stored
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // What another workstation stored meanwhile stays wherever the person left the field alone.
-            const now = await cardRowNow(props.patientId, 'contacts', typeof props.stored.id === 'number' ? props.stored.id : null);
+            const id = typeof props.stored.id === 'number' ? props.stored.id : null;
             const edited = { ...basis.current, ...read };
-            const values = rebase(basis.current, edited, now);
             const inputOf = (row: Values) => ({ id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...row, patientId: props.patientId }) as Args<'save_patient_contact'>['input'];
-            // The program compares what this station read of the fields that the person changed with the stored contact.
-            const send = (opened: Values | null) => invoke('save_patient_contact', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            // The program keeps what another workstation stored meanwhile wherever the person left the field as read.
+            const send = (opened: Values | null) => invoke('save_patient_contact', { input: inputOf(edited), read: opened ? inputOf(opened) : undefined });
+            const row = await (id ? saveAsRead(basis, edited, () => cardRowNow(props.patientId, 'contacts', id), send, form.showErrors) : send(null));
             form.saved();
             notify('Kontakt uložen.');
             await props.onDone(row as object);

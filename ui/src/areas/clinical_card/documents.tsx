@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -135,9 +135,8 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
             const read = form.read();
             if (!read) return;
             if (isNew && !file) return save.setError('Vyberte soubor k nahrání.');
-            // Another workstation may have replaced the file meanwhile: its name stays with it, and a file picked here
-            // is compared with the one that this station read.
-            const now = await cardRowNow(props.patientId, 'documents', isNew ? null : Number(props.stored.id));
+            // Another workstation may have replaced the file meanwhile: the program keeps its name with it, and compares a
+            // file picked here with the one that this station read.
             const edited = { ...basis.current, ...read, ...(file ? { filePath: file.name } : {}) };
             const contentBase64 = file ? await readFile(file) : null;
             const inputOf = (row: Values) => ({
@@ -149,9 +148,9 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
             });
             // The program compares what this station read of the fields that the person changed with the stored document.
             const send = (opened: Values | null) => invoke('save_patient_document', {
-                input: { ...inputOf(rebase(basis.current, edited, now)), contentBase64 }, ...(opened ? { read: inputOf(opened) } : {}),
+                input: { ...inputOf(edited), contentBase64 }, ...(opened ? { read: inputOf(opened) } : {}),
             });
-            const row = await (!isNew ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (!isNew ? saveAsRead(basis, edited, () => cardRowNow(props.patientId, 'documents', Number(props.stored.id)), send, form.showErrors) : send(null));
             form.saved();
             notify(file ? 'Dokument nahrán.' : 'Dokument uložen.');
             await props.onDone(row as object);

@@ -169,8 +169,11 @@ describe('the card form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit kartu' }));
         await waitFor(() => expect(sent.filter((call) => call.command === 'update_patient_card')).toHaveLength(2));
         const again = sent.filter((call) => call.command === 'update_patient_card')[1]!.args;
-        expect(again.input).toMatchObject({ allergies: 'penicilin', phone: '777000111' });
-        expect(again.read).toMatchObject({ allergies: 'latex', phone: '777000111' });
+        expect(again.input).toMatchObject({ allergies: 'penicilin' });
+        expect(again.read).toMatchObject({ allergies: 'latex' });
+        // The phone left alone goes as read, for the program to keep the other station's.
+        expect((again.input as typeof patient).phone).toBe(patient.phone);
+        expect((again.read as typeof patient).phone).toBe(patient.phone);
         await replied('update_patient_card');
     });
 });

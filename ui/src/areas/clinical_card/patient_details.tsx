@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
 import { errorText, invoke, type Args } from '../../common/bridge';
-import { patientNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { patientNow, saveAsRead, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
@@ -51,12 +51,11 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
         save.run(async () => {
             const values = form.read();
             if (!values || !(await mayKeepUnreadable(values, String(patient.birthNumber ?? ''), form.showErrors))) return;
-            // Another workstation may have written the row since the card was read: only what the person changed goes over it.
-            const now = await patientNow(patient.id);
-            const opened = basis.current;
-            const edited = rebase(opened, { ...opened, ...values }, now);
+            // Another workstation may have written the row since the card was read: the program lays only what the
+            // person changed over it.
+            const edited = { ...basis.current, ...values };
             const input = { ...edited, richTextMap: cleanRichTextMap(String(edited.richTextMap ?? '')) };
-            await saveComparing(basis, { ...opened, ...values }, now, (read) => invoke('update_patient_card', {
+            await saveAsRead(basis, edited, () => patientNow(patient.id), (read) => invoke('update_patient_card', {
                 input: input as Args<'update_patient_card'>['input'],
                 read: read as unknown as Args<'update_patient_card'>['read'],
             }), form.showErrors).catch(async (failure: unknown) => {

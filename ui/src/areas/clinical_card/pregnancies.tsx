@@ -1,7 +1,7 @@
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -68,10 +68,8 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // What another workstation stored meanwhile stays wherever the person left the field alone.
-            const now = await cardRowNow(props.patientId, 'gravidities', typeof props.stored.id === 'number' ? props.stored.id : null);
+            const id = typeof props.stored.id === 'number' ? props.stored.id : null;
             const edited = { ...basis.current, ...read };
-            const values = rebase(basis.current, edited, now);
             const inputOf = (row: Values) => ({
                 ...Object.fromEntries(textKeys.map((key) => [key, row[key] === undefined || row[key] === null ? '' : String(row[key])])),
                 id: typeof props.stored.id === 'number' ? props.stored.id : null,
@@ -79,8 +77,9 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
                 poradi: typeof row.poradi === 'number' ? row.poradi : null,
             });
             // The program compares what this station read of the fields that the person changed with the stored pregnancy.
-            const send = (opened: Values | null) => invoke('save_patient_gravidita', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            // The program keeps what another workstation stored meanwhile wherever the person left the field as read.
+            const send = (opened: Values | null) => invoke('save_patient_gravidita', { input: inputOf(edited), read: opened ? inputOf(opened) : undefined });
+            const row = await (id ? saveAsRead(basis, edited, () => cardRowNow(props.patientId, 'gravidities', id), send, form.showErrors) : send(null));
             form.saved();
             notify('Těhotenství uloženo.');
             await props.onDone(row as object);

@@ -12,7 +12,7 @@ import { RegistrationForm, Registrations } from './registrations';
 
 const typeIn = (label: string, text: string) => fireEvent.input(screen.getByLabelText(label), { target: { value: text } });
 const saveButton = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
-// The saves, without the reading of the stored row that comes before each.
+// The saves, without the card read again after each.
 const saves = () => sent.filter((call) => call.command !== 'get_patient_clinical_card');
 
 describe('a document', () => {
@@ -47,7 +47,7 @@ describe('a document', () => {
             command: 'save_patient_document',
             refusal: 'Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Zpráva z interny“. Nic nebylo uloženo.',
             saved: () => ({}), listed: () => row(3), shows: 'Zpráva z interny',
-            untouched: (args) => (args.input as { docType: string }).docType, untouchedNow: 'JPG',
+            untouched: (args) => (args.input as { docType: string }).docType, untouchedNow: 'JPG', keptByProgram: true,
         });
         expect(row(2).textContent).toContain('Snímek');
         expect(row(3).textContent).toContain('JPG');

@@ -2,7 +2,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -65,12 +65,14 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // A batch may have billed it since the form opened: its mark stays unless the person changed it.
-            const now = await cardRowNow(props.patientId, 'registrations', typeof props.stored.id === 'number' ? props.stored.id : null);
-            const stored = now && { ...now, workplaceId: String(now.workplaceId) };
+            // A batch may have billed it since the form opened: the program keeps its mark unless the person changed it.
+            const id = typeof props.stored.id === 'number' ? props.stored.id : null;
+            const storedNow = async () => {
+                const now = await cardRowNow(props.patientId, 'registrations', id);
+                return now && { ...now, workplaceId: String(now.workplaceId) };
+            };
             const edited = { ...basis.current, ...read };
-            const values = rebase(basis.current, edited, stored);
-            if (billed(now ?? props.stored) && !billed(values) &&
+            if (billed(props.stored) && !billed(edited) &&
                 !(await save.ask('Vymazáním značky dávky bude registrace znovu vyúčtována v příští dávce. Pokračovat?', { yes: 'Vymazat značku', no: 'Zpět' })))
                 return;
             const inputOf = (row: Values) => ({
@@ -80,8 +82,8 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
                 dpob: String(row.dpob ?? '').trim(), drok: String(row.drok ?? '').trim(), dcid: String(row.dcid ?? '').trim(),
             });
             // The program compares what this station read of the fields that the person changed with the stored registration.
-            const send = (opened: Values | null) => invoke('save_patient_registration', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            const row = await (stored ? saveComparing(basis, edited, stored, send, form.showErrors) : send(null));
+            const send = (opened: Values | null) => invoke('save_patient_registration', { input: inputOf(edited), read: opened ? inputOf(opened) : undefined });
+            const row = await (id ? saveAsRead(basis, edited, storedNow, send, form.showErrors) : send(null));
             form.saved();
             notify('Registrace uložena.');
             // The registration dates are kept on the patient row too.

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
-import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -100,14 +100,14 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
             const read = form.read();
             if (!read) return;
             // All seventeen keys, none of them null; numbers as texts with a point.
-            // Another workstation may have changed the insurer since the form opened: only what the person changed goes over it.
-            const opened = basis.current;
-            const now = props.stored ? (await invoke('get_insurance_companies')).find((row) => row.code === props.stored!.code) : null;
-            const edited = { ...opened, ...read } as Insurer;
-            const item = { ...rebase(opened, edited, now), code: String(read.code).trim() } as Insurer;
+            // Another workstation may have changed the insurer since the form opened: the program lays only what the
+            // person changed over it.
+            const edited = { ...basis.current, ...read } as Insurer;
+            const item = { ...edited, code: String(read.code).trim() } as Insurer;
             for (const key of Object.keys(blank) as (keyof Insurer)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
             const send = (basisRead: Insurer | null) => invoke('save_insurance_company', { item, read: basisRead ?? undefined });
-            await (props.stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const insurerNow = async () => (await invoke('get_insurance_companies')).find((row) => row.code === props.stored!.code);
+            await (props.stored ? saveAsRead(basis, edited, insurerNow, send, form.showErrors) : send(null));
             form.saved();
             notify(`Pojišťovna ${item.code} uložena.`);
             await props.onSaved(item.code);

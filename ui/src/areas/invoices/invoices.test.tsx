@@ -288,6 +288,44 @@ describe('the insurers', () => {
         expect(hasUnsaved()).toBe(false);
     });
 
+    it('keeps the web typed into an existing insurer while the save of its name is on its way: unsaved, asked before leaving, and stored by the next save', async () => {
+        let stored: Insurer = { ...insurer };
+        let release = () => {};
+        const held = new Promise<void>((done) => { release = done; });
+        let reads = 0;
+        answer('get_insurance_companies', async () => { if (++reads === 2) await held; return [{ ...stored }]; });
+        answer('get_transport_codes', () => []);
+        const saved: Insurer[] = [];
+        answer('save_insurance_company', async (args) => {
+            const item = args.item as Insurer;
+            saved.push(item);
+            stored = { ...item };
+            return null;
+        });
+        render(within(<Insurers readOnly={false} openPatient={() => {}} />));
+        fireEvent.click(await screen.findByText('VZP'));
+        fireEvent.input(screen.getByLabelText('Název *'), { target: { value: 'VZP ČR' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pojišťovnu' }));
+        await waitFor(() => expect(reads).toBe(2));
+        fireEvent.input(screen.getByLabelText('Web'), { target: { value: 'www.vzp.cz' } });
+        release();
+        await replied();
+        expect(saved[0]).toMatchObject({ name: 'VZP ČR', web: '' });
+        expect((screen.getByLabelText('Web') as HTMLInputElement).value).toBe('www.vzp.cz');
+        expect((screen.getByLabelText('Název *') as HTMLInputElement).value).toBe('VZP ČR');
+        expect(hasUnsaved()).toBe(true);
+        // Closing the panel asks, and „Ne“ keeps it open with the web typed.
+        fireEvent.click(screen.getByRole('button', { name: 'Zavřít panel' }));
+        fireEvent.click(await screen.findByRole('button', { name: 'Ne' }));
+        await replied();
+        expect((screen.getByLabelText('Web') as HTMLInputElement).value).toBe('www.vzp.cz');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit pojišťovnu' }));
+        await replied();
+        expect(saved[1]).toMatchObject({ name: 'VZP ČR', web: 'www.vzp.cz' });
+        expect(stored.web).toBe('www.vzp.cz');
+        expect(hasUnsaved()).toBe(false);
+    });
+
     it('lists the stored point value and fee as their fields show them, without the places the database pads them with', async () => {
         answer('get_insurance_companies', () => [{ ...insurer, pointValue: '1.2000', capitationFee: '62.00' }]);
         answer('get_transport_codes', () => []);
@@ -373,14 +411,14 @@ describe('a list beside a form, once a save is refused over another workstation\
             show: () => { answer('get_transport_codes', () => []); render(within(<Insurers readOnly={false} openPatient={() => {}} />)); },
             open: open('VZP'), field: input('Hodnota bodu (Kč) *'), typed: '1,12', save: 'Uložit pojišťovnu', command: 'save_insurance_company',
             refusal: 'Pole „Hodnota bodu (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „1,15“.', saved: () => null,
-            listed: () => document.getElementById('insurer-list')!, shows: 'VZP ČR', untouched: (args) => (args.item as Insurer).name, untouchedNow: 'VZP ČR',
+            listed: () => document.getElementById('insurer-list')!, shows: 'VZP ČR', untouched: (args) => (args.item as Insurer).name, untouchedNow: 'VZP ČR', keptByProgram: true,
         }],
         ['the trips', {
             list: 'get_home_visit_trips', reply: (stored) => ({ ...tripList, trips: [stored] }), row: unbilled, elsewhere: { km: 20, date: '2026-12-02' },
             show: () => { answer('get_patients', () => []); render(within(<Trips readOnly={false} openPatient={() => {}} />)); },
             open: open('Lipová 1, Brno'), field: input('Km *'), typed: '15', save: 'Uložit cestu', command: 'save_home_visit_trip',
             refusal: 'Pole „Km“ mezitím změnila jiná stanice: nyní obsahuje „20“.', saved: (args) => ({ ...unbilled, ...(args.input as object) }),
-            listed: () => document.getElementById('trip-list')!, shows: showDate('2026-12-02'), untouched: (args) => (args.input as Trip).date, untouchedNow: '2026-12-02',
+            listed: () => document.getElementById('trip-list')!, shows: showDate('2026-12-02'), untouched: (args) => (args.input as Trip).date, untouchedNow: '2026-12-02', keptByProgram: true,
         }],
         ['the invoices', {
             list: 'get_billing_invoices_page', reply: (stored) => ({ rows: [stored], totalCount: 1, totalAllCount: 1, totalAmountKc: 300, maxInvoiceNumber: 12, availableYears: [2027], appliedYear: 2027, page: 1, pageSize: 200 }),

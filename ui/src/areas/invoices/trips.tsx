@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, showDate, today } from '../../common/dates';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -151,10 +151,12 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
             if (billed && !(await save.ask(`Cesta je vyúčtovaná v dávce ${batch}. ${unbill ? 'Zrušit její vyúčtování a uložit změny?' : 'Uložit změny? Dávka se tím nezmění.'}`,
                 { yes: 'Uložit', no: 'Zpět' }))) return;
             // The form's values carry the stored trip too: its billing state and batch stay out of a change.
-            // Another workstation may have changed the trip since the form opened: only what the person changed goes over it.
-            const found = stored ? (await invoke('get_home_visit_trips')).trips.find((trip) => trip.id === stored.id) : null;
-            const now = found && { ...found, time: found.time.slice(0, 5), workplaceId: String(found.workplaceId) };
-            const opened = basis.current ?? (start as Record<string, unknown>);
+            // Another workstation may have changed the trip since the form opened: the program lays only what the person
+            // changed over it.
+            const tripNow = async () => {
+                const found = (await invoke('get_home_visit_trips')).trips.find((trip) => trip.id === stored!.id);
+                return found && { ...found, time: found.time.slice(0, 5), workplaceId: String(found.workplaceId) };
+            };
             const typed = { ...stored, ...read, patientId: patient.id, patientLabel: patient.label };
             const inputOf = (row: Record<string, unknown>) => {
                 const { batchYear: _y, batchNumber: _n, legacyId: _l, patientStreet: _s, patientCity: _c, patientZip: _z, billingStatus: _b, ...kept } = row as unknown as Trip;
@@ -164,15 +166,15 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
                     ...(unbill ? { billingStatus: '' } : {}),
                 } as Parameters<typeof invoke<'save_home_visit_trip'>>[1]['input'];
             };
-            const send = (was: Record<string, unknown> | null) => invoke('save_home_visit_trip', { input: inputOf(rebase(opened, typed, now)), read: was ? inputOf(was) : undefined });
+            const send = (was: Record<string, unknown> | null) => invoke('save_home_visit_trip', { input: inputOf(typed), read: was ? inputOf(was) : undefined });
             // The trip's patient is no form field: its mark names the patient beside the picker.
-            const mark = (marks: Record<string, string>) => {
+            const mark = (marks: Record<string, string>, now: object) => {
                 const { patientId, patientLabel: _p, ...rest } = marks;
                 form.showErrors(rest);
-                setPatientMark(patientId && now ? `Jiná stanice sem mezitím uložila: ${now.patientLabel || 'bez pacienta'}.` : '');
+                setPatientMark(patientId ? `Jiná stanice sem mezitím uložila: ${(now as Trip).patientLabel || 'bez pacienta'}.` : '');
             };
             setPatientMark('');
-            const saved = await (basis.current && stored ? saveComparing(basis as { current: Record<string, unknown> }, typed, now, send, mark) : send(null));
+            const saved = await (basis.current && stored ? saveAsRead(basis as { current: Record<string, unknown> }, typed, tripNow, send, mark) : send(null));
             form.saved();
             notify(`Cesta ${showDate(saved.date)} uložena.`);
             await props.onSaved(saved);

@@ -57,7 +57,7 @@ describe('a manual laboratory result refused over another workstation\'s change'
             command: 'save_patient_lab_result',
             refusal: 'Pole „Výsledek“ mezitím změnila jiná stanice: nyní obsahuje „CRP 12 mg/l“. Nic nebylo uloženo.',
             saved: () => ({}), listed: () => row(5), shows: 'CRP 12 mg/l',
-            untouched: (args) => (args.input as { senderName: string }).senderName, untouchedNow: 'OKB Brno',
+            untouched: (args) => (args.input as { senderName: string }).senderName, untouchedNow: 'OKB Brno', keptByProgram: true,
         });
         expect(row(4).textContent).toContain('Glykémie 5,1');
         expect(row(5).textContent).toContain('OKB Brno');

@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -130,19 +130,19 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // What another workstation stored meanwhile stays wherever the person left the field alone.
-            const now = await cardRowNow(props.patientId, 'labResults', typeof props.stored.id === 'number' ? props.stored.id : null);
+            const id = typeof props.stored.id === 'number' ? props.stored.id : null;
             const edited = { ...basis.current, ...read };
             const inputOf = (row: Values) => ({
                 id: typeof props.stored.id === 'number' ? props.stored.id : null, patientId: props.patientId,
                 category: String(row.category || 'OBECNE'), date: String(row.date ?? ''), time: String(row.time ?? ''),
                 resultText: String(row.resultText ?? ''), senderName: String(row.senderName ?? ''),
             });
-            // The program compares what this station read of the fields that the person changed with the stored result.
+            // The program compares what this station read of the fields that the person changed with the stored result,
+            // and keeps what another workstation stored meanwhile in the rest.
             const send = (opened: Values | null) => invoke('save_patient_lab_result', {
-                input: inputOf(rebase(basis.current, edited, now)), ...(opened ? { read: inputOf(opened) } : {}),
+                input: inputOf(edited), ...(opened ? { read: inputOf(opened) } : {}),
             });
-            const row = await (typeof props.stored.id === 'number' ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const row = await (id ? saveAsRead(basis, edited, () => cardRowNow(props.patientId, 'labResults', id), send, form.showErrors) : send(null));
             form.saved();
             notify('Laboratorní výsledek uložen.');
             await props.onDone(row as object);

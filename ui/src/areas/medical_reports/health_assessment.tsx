@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { isoDate } from '../../common/dates';
-import { rebase, saveComparing } from '../../common/fresh_row';
+import { saveAsRead } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { textRefusal } from '../../common/limits';
 import { useLater } from '../../common/later';
@@ -64,17 +64,17 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
             later(() => document.querySelector<HTMLElement>('#assessment-form [aria-invalid="true"]')?.focus());
             throw 'Opravte označená pole.';
         }
-        // The finding lives in the patient's row: what another workstation wrote stays where the form was left alone.
+        // The finding lives in the patient's row: the program keeps what another workstation wrote where the form was
+        // left as read.
         const patientId = props.card.anamnesis.id;
-        const now = (await invoke('get_patient_posouzeni_zs', { patientId })).data;
         const typed = { ...basis.current, ...values, posouzeniZsAdresa: addressee };
-        const edited = rebase(basis.current, typed, now);
-        const inputOf = (row: typeof edited) => {
+        const inputOf = (row: typeof typed) => {
             const text = (key: string) => String((row as Record<string, unknown>)[key] ?? '');
             return { patientId, posouzeniZsAdresa: text('posouzeniZsAdresa'), ...Object.fromEntries(findingFields.map((field) => [field.key, text(field.key)])) };
         };
         // The program compares what this station read of the fields that the person changed with the stored finding.
-        await saveComparing(basis, typed, now, (read) => invoke('save_patient_posouzeni_zs', { input: inputOf(edited), read: inputOf(read) }), form.showErrors);
+        await saveAsRead(basis, typed, async () => (await invoke('get_patient_posouzeni_zs', { patientId })).data,
+            (read) => invoke('save_patient_posouzeni_zs', { input: inputOf(typed), read: inputOf(read) }), form.showErrors);
         basis.current = (await invoke('get_patient_posouzeni_zs', { patientId })).data;
         form.saved();
         notify('Nález pro OSSZ uložen.');

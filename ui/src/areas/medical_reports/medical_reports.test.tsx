@@ -191,7 +191,7 @@ describe('the finding for the social-security office', () => {
         await waitFor(() => expect(saves()).toHaveLength(2));
         expect(saves()[1]).toMatchObject({ read: { posouzeniZsDg: 'I10', posouzeniZsSubj: '' } });
         // The next save compares with the finding as this form stored it, never with the one that it first read.
-        await waitFor(() => expect(calls('get_patient_posouzeni_zs')).toHaveLength(4));
+        await waitFor(() => expect(calls('get_patient_posouzeni_zs')).toHaveLength(3));
         await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit nález' }) as HTMLButtonElement).disabled).toBe(false));
         fireEvent.input(screen.getByLabelText('Subjektivní potíže'), { target: { value: 'Dušnost v noci' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));

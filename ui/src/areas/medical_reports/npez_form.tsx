@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Values } from '../../common/form';
 import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
@@ -44,20 +44,18 @@ export function NpezForm(props: {
     async function store(send: boolean): Promise<NpezDocument | null> {
         const values = form.read();
         if (!values) throw 'Opravte označená pole.';
-        // What another workstation stored meanwhile stays wherever the person left the field alone.
-        const now = await cardRowNow(patient.id, 'npezDocuments', latest.id);
+        // What another workstation stored meanwhile the program keeps wherever the person left the field as read.
         const typed = { ...latest, ...values } as Partial<NpezDocument>;
-        const edited = rebase(latest, typed, now);
         const extra = { patientId: patient.id, workplaceId: session.workplaceId, doctor: session.fullName || session.username,
             icz: session.icz, icp: session.icp, actorUsername: session.username, sendNow: send };
         // The program compares what this station read of the fields that the person changed with the stored document.
         const sendSave = (read: Partial<NpezDocument> | null) => invoke('save_patient_npez_document', {
-            input: npezInput(edited, edited as Values, extra), read: read && npezInput(read, read as Values, extra),
+            input: npezInput(typed, typed as Values, extra), read: read && npezInput(read, read as Values, extra),
         });
         const basis = { current: latest };
         let row: NpezDocument;
         try {
-            row = await (latest.id ? saveComparing(basis, typed, now, sendSave, form.showErrors) : sendSave(null));
+            row = await (latest.id ? saveAsRead(basis, typed, () => cardRowNow(patient.id, 'npezDocuments', latest.id), sendSave, form.showErrors) : sendSave(null));
         } finally {
             if (basis.current !== latest) setLatest(basis.current);
         }

@@ -53,25 +53,25 @@ describe('the patient list', () => {
         }
     });
 
-    it('puts a patient into the waiting room and out again, sending the anamnesis back as the card holds it', async () => {
+    it('puts a patient into the waiting room and out again with nothing read first, the anamnesis texts as read for the program to keep', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
-        const anamnesis = { id: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM', faFarmakologicka: 'Prestarium',
-            saSocialni: 'učitelka', epikriza: 'stabilní', poznamky: 'volat dopoledne' };
-        answer('get_patient_clinical_card', () => ({ anamnesis }));
         answer('update_patient_anamnesis', () => null);
         fireEvent.click(await screen.findByText('Nováková Jana'));
+        const from = sent.length;
         fireEvent.click(screen.getByRole('button', { name: 'Do čekárny' }));
         expect(await screen.findByText('Nováková Jana je v čekárně.')).toBeTruthy();
-        const updates = () => sent.filter((call) => call.command === 'update_patient_anamnesis').map((call) => call.args.input);
-        expect(updates()).toEqual([{ patientId: 1, allergies: 'penicilin', oaOsobni: 'hypertenze', raRodinna: 'otec DM',
-            faFarmakologicka: 'Prestarium', saSocialni: 'učitelka', epikriza: 'stabilní', poznamky: 'volat dopoledne', inWaitingRoom: true }]);
+        expect(sent.slice(from).map((call) => call.command)).toEqual(['update_patient_anamnesis']);
+        const updates = () => sent.filter((call) => call.command === 'update_patient_anamnesis').map((call) => call.args as { input: object; read: object });
+        const texts = { allergies: '', oaOsobni: '', raRodinna: '', faFarmakologicka: '', saSocialni: '', epikriza: '', poznamky: '' };
+        expect(updates()).toEqual([{ input: { patientId: 1, ...texts, inWaitingRoom: true }, read: { patientId: 1, ...texts, inWaitingRoom: false } }]);
         fireEvent.click(screen.getByLabelText('Jen čekárna'));
         expect(screen.getByText('1 z 1')).toBeTruthy();
         fireEvent.click(screen.getByRole('button', { name: 'Odebrat z čekárny' }));
         await screen.findByText('Nováková Jana už není v čekárně.');
-        expect(updates()[1]).toMatchObject({ patientId: 1, inWaitingRoom: false, oaOsobni: 'hypertenze' });
+        expect(updates()[1]).toMatchObject({ input: { patientId: 1, inWaitingRoom: false }, read: { inWaitingRoom: true } });
         expect(screen.getByText('0 z 1')).toBeTruthy();
     });
+
     it('keeps a note in the list and says that it was saved', async () => {
         showList([row(1, 'Nováková', 'Jana')]);
         answer('update_patient_list_note', () => null);
@@ -138,6 +138,41 @@ describe('the patient list', () => {
         expect(screen.queryByText('Poznámka uložena.')).toBeNull();
         await waitFor(() => expect(cellsOf('Nováková Jana')[4]).toBe('volat dopoledne'));
         expect(screen.queryByLabelText('Poznámka')).toBeNull();
+    });
+
+    it('asks before another patient is chosen over a note typed for one, and keeps the note beside its own patient on „Ne“', async () => {
+        const opened = showList([row(1, 'Nováková', 'Jana'), row(2, 'Dvořák', 'Petr', { note: 'alergie na PNC' })]);
+        fireEvent.click(await screen.findByText('Nováková Jana'));
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        fireEvent.input(screen.getByLabelText('Poznámka'), { target: { value: 'volat po 14h' } });
+        const chosen = () => screen.getByRole('option', { selected: true }).textContent;
+        // By a click and by the arrows alike.
+        for (const choose of [() => fireEvent.click(screen.getByText('Dvořák Petr')), () => fireEvent.keyDown(screen.getByLabelText('Hledat'), { key: 'ArrowDown' })]) {
+            choose();
+            expect((await screen.findByRole('dialog')).textContent).toContain('Neuložené změny budou ztraceny.');
+            fireEvent.click(screen.getByRole('button', { name: 'Ne' }));
+            await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+            expect((screen.getByLabelText('Poznámka') as HTMLInputElement).value).toBe('volat po 14h');
+            expect(chosen()).toContain('Nováková Jana');
+        }
+        // A search that hides the patient keeps the note form on that patient, not beside the first one found.
+        fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: 'dvořák' } });
+        expect(screen.queryByRole('option', { selected: true })).toBeNull();
+        fireEvent.click(screen.getByRole('button', { name: 'Otevřít kartu' }));
+        expect(opened).toHaveBeenLastCalledWith(1);
+        fireEvent.input(screen.getByLabelText('Hledat'), { target: { value: '' } });
+        fireEvent.click(screen.getByText('Dvořák Petr'));
+        fireEvent.click(await screen.findByRole('button', { name: 'Ano' }));
+        await waitFor(() => expect(chosen()).toContain('Dvořák Petr'));
+        expect(screen.queryByLabelText('Poznámka')).toBeNull();
+        // The other patient's note opens with its own text; left untouched, choosing another asks nothing.
+        fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
+        expect((screen.getByLabelText('Poznámka') as HTMLInputElement).value).toBe('alergie na PNC');
+        fireEvent.click(screen.getByText('Nováková Jana'));
+        await waitFor(() => expect(chosen()).toContain('Nováková Jana'));
+        expect(screen.queryByRole('dialog')).toBeNull();
+        expect(screen.queryByLabelText('Poznámka')).toBeNull();
+        expect(sent.some((call) => call.command === 'update_patient_list_note')).toBe(false);
     });
 
     it('refuses beside the field a note longer than the list keeps, and keeps it as typed', async () => {
@@ -342,7 +377,7 @@ describe('a new patient', () => {
 
 describe('a patient whom another station deleted', () => {
     it.each([
-        ['the waiting room', 'Do čekárny', 'get_patient_clinical_card', 'Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)',
+        ['the waiting room', 'Do čekárny', 'update_patient_anamnesis', 'Záznam mezitím smazala jiná stanice; nic se neuložilo.',
             'Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam pacientů je načten znovu.'],
         ['the list\'s note', 'Uložit', 'update_patient_list_note', 'Pacienta mezitím smazala jiná stanice; nic se neuložilo.',
             'Pacienta mezitím smazala jiná stanice; nic se neuložilo. Seznam pacientů je načten znovu.'],

@@ -7,7 +7,7 @@ import { fieldsChangedElsewhere, isChangedElsewhere, useReadAgainAfterRefusal } 
 import { useShownUntilLeft } from '../../common/gone';
 import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
-import { mayLeave } from '../../common/unsaved';
+import { leaveThen, mayLeave, useUnsaved } from '../../common/unsaved';
 import { BulkDiagnoses } from '../visits/bulk_diagnoses';
 import { mayKeepUnreadable, unreadableNumber, useBirthNumberFill, withHandEntry } from './birth_number_field';
 import { addPatient, changePatient, heldPatient, matchingPatients, refreshPatients, usePatientRegister, type PatientListRow } from './patient_register';
@@ -46,6 +46,10 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     // The patient and the note that the form opened with, which its save compares with, whatever list comes meanwhile;
     // once a save was refused over another workstation's note, that note, so that saving again overwrites it.
     const noteRead = useRef<{ patientId: number; note: string } | null>(null);
+    // The note form belongs to the patient it opened for: while it is open, the buttons below the list act on that
+    // patient, and choosing another one first asks over what was typed.
+    const noteFor = note !== null ? noteRead.current?.patientId ?? null : null;
+    useUnsaved(note !== null && note !== (noteRead.current?.note ?? ''));
     const save = useSave('Seznam pacientů');
     const viewport = useRef<HTMLDivElement>(null);
     const hasList = entries !== null;
@@ -69,16 +73,25 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     // list, read again without the patient, then has none chosen.
     const place = useRef<HTMLDivElement>(null);
     const held = useShownUntilLeft(place, shown.find((entry) => entry.row.id === selectedId)?.row ?? null, selectedId);
-    const selected = held.gone ? -1 : Math.max(0, shown.findIndex((entry) => entry.row.id === selectedId));
-    const current = held.gone ? held.row ?? undefined : shown[selected]?.row;
+    const chosenIndex = shown.findIndex((entry) => entry.row.id === selectedId);
+    const selected = held.gone ? -1 : noteFor !== null ? chosenIndex : Math.max(0, chosenIndex);
+    const noteRow = noteFor !== null ? entries?.find((entry) => entry.row.id === noteFor)?.row : undefined;
+    const current = held.gone ? held.row ?? undefined : noteRow ?? shown[selected]?.row;
     // What is pressed below the list acts on the patient shown there, whatever list comes meanwhile.
     const pressFor = (patient: PatientListRow) => setSelectedId(patient.id);
+    const choose = (id: number | null) => {
+        if (noteFor === null || id === noteFor) setSelectedId(id);
+        else leaveThen(() => {
+            editNote(null);
+            setSelectedId(id);
+        });
+    };
     const first = Math.floor(scroll / rowHeight);
     const visible = shown.slice(first, first + Math.ceil(height / rowHeight) + 2);
 
     function move(to: number) {
         const index = Math.max(0, Math.min(shown.length - 1, to));
-        setSelectedId(shown[index]?.row.id ?? null);
+        choose(shown[index]?.row.id ?? null);
         const element = viewport.current;
         if (!element) return;
         if (index * rowHeight < element.scrollTop) element.scrollTop = index * rowHeight;
@@ -137,17 +150,16 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             notify('Poznámka uložena.');
         });
     };
-    // The waiting-room mark is written with the anamnesis texts, so they go back as the card holds them now.
+    // The waiting-room mark is written with the anamnesis texts, which the list does not hold: they go as read, the
+    // same on both sides, so that the program keeps them as stored.
     const toggleWaiting = () => {
         pressFor(current!);
         return save.run(async () => {
             const patient = current!;
-            const fresh = (await invoke('get_patient_clinical_card', { patientId: patient.id })).anamnesis;
             const inWaitingRoom = !patient.inWaitingRoom;
             const read = {
-                patientId: fresh.id, allergies: fresh.allergies, oaOsobni: fresh.oaOsobni, raRodinna: fresh.raRodinna,
-                faFarmakologicka: fresh.faFarmakologicka, saSocialni: fresh.saSocialni, epikriza: fresh.epikriza,
-                poznamky: fresh.poznamky, inWaitingRoom: patient.inWaitingRoom,
+                patientId: patient.id, allergies: '', oaOsobni: '', raRodinna: '', faFarmakologicka: '', saSocialni: '', epikriza: '', poznamky: '',
+                inWaitingRoom: patient.inWaitingRoom,
             };
             // The program compares the mark with the one that the list shows; set as this station sets it, it passes.
             await invoke('update_patient_anamnesis', { input: { ...read, inWaitingRoom }, read });
@@ -169,7 +181,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             <div class="toolbar">
                 <label for="search">Hledat</label>
                 <input id="search" type="search" value={query} autofocus placeholder="jméno nebo rodné číslo"
-                    onInput={(event) => { setQuery(event.currentTarget.value); setSelectedId(null); }} onKeyDown={onKey} />
+                    onInput={(event) => { setQuery(event.currentTarget.value); if (noteFor === null) setSelectedId(null); }} onKeyDown={onKey} />
                 <label class="check"><input type="checkbox" id="waiting-only" checked={waitingOnly}
                     onChange={(event) => setWaitingOnly(event.currentTarget.checked)} /> Jen čekárna</label>
                 <span class="count" id="patient-count">{entries ? `${shown.length} z ${entries.length}` : 'Načítám…'}</span>
@@ -195,7 +207,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                             <div key={row.id} role="option" aria-selected={index === selected}
                                 class={`row${index === selected ? ' selected' : ''}${row.inWaitingRoom ? ' waiting' : ''}`}
                                 style={{ top: `${index * rowHeight}px` }} data-patient={row.id}
-                                onClick={() => setSelectedId(row.id)} onDblClick={() => props.onOpen(row.id)}>
+                                onClick={() => choose(row.id)} onDblClick={() => props.onOpen(row.id)}>
                                 <span>{fullName(row)}{row.inWaitingRoom && <span class="muted"> · v čekárně</span>}</span><span>{row.birthNumber}</span><span>{row.insuranceCode}</span>
                                 <span>{row.visitCount > 0 ? showDate(row.lastVisit) : ''}</span><span>{row.note}</span>
                             </div>
@@ -212,7 +224,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                         {current.inWaitingRoom ? 'Odebrat z čekárny' : 'Do čekárny'}
                     </button>
                     {note === null ? (
-                        <button type="button" class="quiet" id="edit-list-note" onClick={() => { noteRead.current = { patientId: current.id, note: current.note }; editNote(current.note); }}>Poznámka v seznamu…</button>
+                        <button type="button" class="quiet" id="edit-list-note" onClick={() => { noteRead.current = { patientId: current.id, note: current.note }; setSelectedId(current.id); editNote(current.note); }}>Poznámka v seznamu…</button>
                     ) : (
                         <form class="inline" noValidate onSubmit={(event) => { event.preventDefault(); void saveNote(); }}>
                             <label for="list-note">Poznámka</label>

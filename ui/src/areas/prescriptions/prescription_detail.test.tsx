@@ -6,7 +6,7 @@ import { listenAreaOpen } from '../../common/app_events';
 import { QuestionBox } from '../../common/question';
 import { identificationError } from './medication_record';
 import { PrescriptionDetail } from './prescription_detail';
-import type { PrescriptionRow } from './prescription_rules';
+import type { PrescriptionRow } from '../../common/prescription_kind';
 
 const session = { username: 'lekar', userId: 7, fullName: 'MUDr. Jana Nováková', workplaceId: 1 } as unknown as Session;
 const log = (mode: string) => `=== [01.02.2026 10:00:00] ZALOŽENÍ DOKLADU V CÚER (eRecept 202501A) SÚKL (Režim: ${mode}, Endpoint: https://x, SOAPAction: "ZalozitPredpis") ===\nStav komunikace: SKIPPED (bez spojení)\n`;

@@ -7,7 +7,8 @@ import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { paperQuantity } from '../printing/print_values';
 import { AgencyModeWay } from './agency_mode_way';
-import { isVoucher, sendInfo, type PrescriptionRow } from './prescription_rules';
+import { isVoucher, type PrescriptionRow } from '../../common/prescription_kind';
+import { sendInfo } from './prescription_rules';
 import { stateWord } from './prescription_states';
 import { showDiagnosis } from '../../common/code_words';
 

@@ -6,7 +6,8 @@ import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
 import { today } from '../../common/dates';
 import { PrescriptionForm } from './prescription_form';
-import type { Epoukaz, PrescriptionRow } from './prescription_rules';
+import type { PrescriptionRow } from '../../common/prescription_kind';
+import type { Epoukaz } from './prescription_rules';
 
 const session = { username: 'lekar', userId: 7, fullName: 'MUDr. Jana Nováková', role: 'lekar', prava: '', workplaceId: 3 } as unknown as Session;
 

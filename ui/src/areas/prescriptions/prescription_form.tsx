@@ -12,9 +12,9 @@ import { useUnsaved } from '../../common/unsaved';
 import { paperQuantity } from '../printing/print_values';
 import { diagnosisCodeError, todaysDiagnosis } from '../visits/diagnosis_codes';
 import { ItemEditor } from './item_editor';
+import { isVoucher, kindOf, type Kind, type PrescriptionRow } from '../../common/prescription_kind';
 import {
-    contactError, iplpJson, isVoucher, itemCountError, itemError, kindOf, priceFrom, readIplp, validityError, voucherError,
-    type Epoukaz, type ItemDraft, type ItemFault, type Kind, type PrescriptionRow,
+    contactError, iplpJson, itemCountError, itemError, priceFrom, readIplp, validityError, voucherError, type Epoukaz, type ItemDraft, type ItemFault,
 } from './prescription_rules';
 import { stateWord } from './prescription_states';
 import { insurerAnswer, voucherFields } from './voucher_fields';

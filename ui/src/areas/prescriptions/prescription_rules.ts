@@ -1,10 +1,9 @@
 // What the program would refuse, or store wrongly without a word, checked in the form first.
-import type { Reply } from '../../common/bridge';
+import { kindOf, type PrescriptionRow } from '../../common/prescription_kind';
 import { numberRefusal, textRefusal } from '../../common/limits';
 import { parseDecimal } from '../../common/numbers';
 import { counted, nouns } from '../../common/plural';
 
-export type PrescriptionRow = Reply<'save_patient_prescription'>;
 export type Epoukaz = NonNullable<PrescriptionRow['epoukaz']>;
 
 /// The item as the form edits it; `iplp` holds the ingredients of a compounded medicine.
@@ -38,14 +37,6 @@ export const ingredientUnits = ['g', 'mg', 'ks', 'bal'];
 /// The printed form and the agency take at most this much of a dosage.
 export const dosageLimit = 80;
 
-export type Kind = 'recept' | 'konopi' | 'poukaz-b' | 'poukaz-o' | 'poukaz-f';
-
-export function kindOf(docType: string): Kind {
-    const type = (docType.trim() || 'Recept').toLowerCase();
-    if (type.startsWith('poukaz')) return type === 'poukaz-o' ? 'poukaz-o' : type === 'poukaz-f' ? 'poukaz-f' : 'poukaz-b';
-    return type.includes('konop') ? 'konopi' : 'recept';
-}
-export const isVoucher = (docType: string) => kindOf(docType).startsWith('poukaz');
 
 const kept = (items: ItemDraft[]) => items.filter((item) => item.codeSukl.trim() || item.name.trim());
 

@@ -4,7 +4,7 @@ import { answer, answerOthers, replied, sent } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { offered, withPageStyle } from '../../../test/offered';
 import { PatientCard } from '../clinical_card/patient_card';
-import type { PrescriptionRow } from './prescription_rules';
+import type { PrescriptionRow } from '../../common/prescription_kind';
 
 const row = (id: number, issueTime: string): PrescriptionRow => ({
     id, docType: 'Recept', issueDate: '10.01.2026', issueTime, idSukl: '', barcodeSukl: '', repeats: 0, validityDays: '14', blueStripe: false,

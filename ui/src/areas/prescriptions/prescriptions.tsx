@@ -9,7 +9,7 @@ import { ConnectionTest } from './connection_test';
 import { MedicationRecord } from './medication_record';
 import { PrescriptionDetail } from './prescription_detail';
 import { PrescriptionForm } from './prescription_form';
-import type { PrescriptionRow } from './prescription_rules';
+import type { PrescriptionRow } from '../../common/prescription_kind';
 import { Templates } from './templates';
 import './prescriptions.css';
 import { stateWord } from './prescription_states';

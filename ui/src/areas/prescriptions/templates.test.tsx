@@ -28,14 +28,14 @@ describe('a compounded-medicine template', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit šablonu' }));
         expect(await screen.findByText('Jiná stanice sem mezitím uložila „3x denně“.')).toBeTruthy();
         expect((screen.getByLabelText('Dávkování (D.S.)') as HTMLInputElement).value).toBe('1x denně');
-        // The quantity goes as its field shows it, the same number as read.
-        expect(saves()[0]).toEqual({ item: { ...read, dosageDs: '1x denně', notes: 'Na noc', quantity: '1' },
-            read: { ...read, notes: 'Na noc' } });
+        // What was left alone goes as read, for the program to keep the other station's notes; the quantity as its
+        // field shows it, the same number as read.
+        expect(saves()[0]).toEqual({ item: { ...read, dosageDs: '1x denně', quantity: '1' }, read });
 
         answer('save_magistraliter_template', () => null);
         fireEvent.click(screen.getByRole('button', { name: 'Uložit šablonu' }));
         await waitFor(() => expect(saves()).toHaveLength(2));
-        expect(saves()[1]).toMatchObject({ item: { dosageDs: '1x denně', notes: 'Na noc' }, read: { dosageDs: '3x denně' } });
+        expect(saves()[1]).toMatchObject({ item: { dosageDs: '1x denně', notes: '' }, read: { dosageDs: '3x denně', notes: '' } });
         await replied('save_magistraliter_template', 'get_magistraliter_templates');
     });
 });
@@ -48,7 +48,7 @@ describe('the templates beside a template\'s form', () => {
             field: () => screen.getByLabelText('Dávkování (D.S.)') as HTMLInputElement, typed: '1x denně', save: 'Uložit šablonu', command: 'save_magistraliter_template',
             refusal: 'Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „3x denně“. Nic nebylo uloženo.', saved: () => null,
             listed: () => screen.getByRole('listbox', { name: 'Šablony magistraliter' }),
-            shows: 'Mast na noc', untouched: (args) => (args.item as typeof read).name, untouchedNow: 'Mast na noc',
+            shows: 'Mast na noc', untouched: (args) => (args.item as typeof read).name, untouchedNow: 'Mast na noc', keptByProgram: true,
         });
         await replied('save_magistraliter_template', 'get_magistraliter_templates');
     });

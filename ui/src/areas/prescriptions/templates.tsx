@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -26,18 +26,19 @@ function TemplateForm(props: { template: Template; onDone: () => Promise<void> }
     const submit = () => save.run(async () => {
         const typed = form.read();
         if (!typed) throw 'Opravte označená pole.';
-        // Another workstation may have changed the template since the form opened: only what the person changed goes over it.
-        const now = props.template.id ? (await invoke('get_magistraliter_templates')).find((one) => one.id === props.template.id) : null;
+        // Another workstation may have changed the template since the form opened: the program lays only what the person
+        // changed over it.
         const edited = { ...basis.current, ...typed } as Template;
         const itemOf = (values: object) => {
             const text = (key: string) => String((values as Record<string, unknown>)[key] ?? '');
             return { id: props.template.id, name: text('name'), formula: text('formula'), dosageDs: text('dosageDs'),
                 quantity: text('quantity'), reimbursementType: text('reimbursementType') || 'Základní', notes: text('notes') };
         };
-        const item = itemOf(rebase(basis.current, edited, now));
+        const item = itemOf(edited);
         // The program compares what this station read of the fields that the person changed with the stored template.
         const send = (read: Template | null) => invoke('save_magistraliter_template', { item, read: read ? itemOf(read) : undefined });
-        await (props.template.id ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+        const templateNow = async () => (await invoke('get_magistraliter_templates')).find((one) => one.id === props.template.id);
+        await (props.template.id ? saveAsRead(basis, edited, templateNow, send, form.showErrors) : send(null));
         form.saved();
         notify('Šablona uložena.');
         await props.onDone();

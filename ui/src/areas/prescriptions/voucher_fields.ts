@@ -1,6 +1,7 @@
 // The e-voucher fields that each kind of voucher carries.
 import type { Field } from '../../common/form';
-import type { Epoukaz, Kind } from './prescription_rules';
+import type { Kind } from '../../common/prescription_kind';
+import type { Epoukaz } from './prescription_rules';
 
 const decimalText = (text: string) => (/^\d+([.,]\d+)?$/.test(text.trim()) ? null : 'Zadejte číslo (desetinná čárka).');
 

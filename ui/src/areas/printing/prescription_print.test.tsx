@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { answer, replied, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { cardOf } from '../../../test/card';
-import type { PrescriptionRow } from '../prescriptions/prescription_rules';
+import type { PrescriptionRow } from '../../common/prescription_kind';
 import { PrescriptionPrint } from './prescription_print';
 
 const row = { id: 5, docType: 'Recept', issueDate: '9.01.2026', issueTime: '09:30', idSukl: '', barcodeSukl: '', repeats: 0, validityDays: '14',

@@ -6,7 +6,7 @@ import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
 import { lengthRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
-import { isVoucher, type PrescriptionRow } from '../prescriptions/prescription_rules';
+import { isVoucher, type PrescriptionRow } from '../../common/prescription_kind';
 import { keepChoice, loadChoice, usePrinters, type PrintChoice } from './printer_choice';
 import { PrinterFields, PrintersState } from './printer_fields';
 import { paperDate, paperQuantity, useFacility, type Facility } from './print_values';

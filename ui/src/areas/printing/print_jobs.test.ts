@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ClinicalCard } from '../../session/areas';
-import type { PrescriptionRow } from '../prescriptions/prescription_rules';
+import type { PrescriptionRow } from '../../common/prescription_kind';
 import { prescriptionJob } from './prescription_print';
 import { paperDate, paperQuantity } from './print_values';
 import { visitReportJob } from './visit_report_print';

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { answer, replied } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { cardOf } from '../../../test/card';
-import type { PrescriptionRow } from '../prescriptions/prescription_rules';
+import type { PrescriptionRow } from '../../common/prescription_kind';
 import { PrescriptionPrint } from './prescription_print';
 import { VisitReportPrint } from './visit_report_print';
 

@@ -133,7 +133,7 @@ describe('the diary beside an entry\'s form', () => {
             field: () => screen.getByLabelText('Předmět *') as HTMLInputElement, typed: 'Odběr krve a moči', save: 'Uložit událost', command: 'save_calendar_event',
             refusal: 'Pole „Předmět“ mezitím změnila jiná stanice: nyní obsahuje „Odběr krve nalačno“.', saved: (args) => ({ ...entry, ...(args.input as object) }),
             listed: () => document.querySelector('.calendar-grid') as HTMLElement, shows: '10:00',
-            untouched: (args) => (args.input as typeof entry).timeStart, untouchedNow: '10:00',
+            untouched: (args) => (args.input as typeof entry).timeStart, untouchedNow: '10:00', keptByProgram: true,
         });
         await replied('save_calendar_event');
     });

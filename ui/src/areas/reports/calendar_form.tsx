@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { parseDate } from '../../common/dates';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
@@ -22,7 +22,7 @@ const fields: Field[] = [
     { key: 'completed', label: 'Splněno', kind: 'check' },
 ];
 
-/// An entry as stored now, read just before a save writes it whole.
+/// An entry as stored now: what a refusal shows beside the fields.
 export async function eventNow(id: number) {
     return (await invoke('get_calendar_events', { fromDate: null, toDate: null })).find((event) => event.id === id) ?? null;
 }
@@ -55,9 +55,8 @@ export function CalendarForm(props: {
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // Another workstation may have changed the entry since the form opened: only what the person changed goes over it.
-            const now = stored ? await eventNow(stored.id) : null;
-            const opened = basis.current ?? {};
+            // Another workstation may have changed the entry since the form opened: the program lays only what the person
+            // changed over it.
             const typed = { ...stored, ...read, patientId: patient?.id ?? null };
             const inputOf = (values: Record<string, unknown>) => ({
                 id: stored?.id ?? null,
@@ -72,15 +71,15 @@ export function CalendarForm(props: {
                 description: String(values.description ?? ''),
                 completed: Boolean(values.completed),
             });
-            const send = (was: Record<string, unknown> | null) => invoke('save_calendar_event', { input: inputOf(rebase(opened, typed, now)), read: was ? inputOf(was) : undefined });
+            const send = (was: Record<string, unknown> | null) => invoke('save_calendar_event', { input: inputOf(typed), read: was ? inputOf(was) : undefined });
             // The patient is no form field: its mark names the patient beside the picker.
-            const mark = (marks: Record<string, string>) => {
+            const mark = (marks: Record<string, string>, now: object) => {
                 const { patientId, ...rest } = marks;
                 form.showErrors(rest);
-                setPatientMark(patientId && now ? `Jiná stanice sem mezitím uložila: ${now.patientName || 'bez pacienta'}.` : '');
+                setPatientMark(patientId ? `Jiná stanice sem mezitím uložila: ${(now as CalendarEvent).patientName || 'bez pacienta'}.` : '');
             };
             setPatientMark('');
-            const saved = await (basis.current && stored ? saveComparing(basis as { current: Record<string, unknown> }, typed, now, send, mark) : send(null));
+            const saved = await (basis.current && stored ? saveAsRead(basis as { current: Record<string, unknown> }, typed, () => eventNow(stored!.id), send, mark) : send(null));
             form.saved();
             notify('Událost uložena.');
             props.onSaved(saved);

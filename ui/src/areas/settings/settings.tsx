@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { statusChanged } from '../../common/app_events';
 import { errorText, invoke } from '../../common/bridge';
-import { saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -75,9 +75,12 @@ function ParameterForm(props: { parameter: Parameter; onSaved: (row: Parameter) 
             const read = form.read();
             if (!read || readOnly) return;
             // The program compares the value that this station read with the one stored now.
-            const now = (await invoke('get_system_parameters')).find((row) => row.key === parameter.key);
             const edited = { key: parameter.key, value: sentValue(parameter, read.value) };
-            const stored = await saveComparing(basis, edited, now && { key: now.key, value: now.value },
+            const parameterNow = async () => {
+                const now = (await invoke('get_system_parameters')).find((row) => row.key === parameter.key);
+                return now && { key: now.key, value: now.value };
+            };
+            const stored = await saveAsRead(basis, edited, parameterNow,
                 (opened) => invoke('update_system_parameter', { input: edited, read: opened }), form.showErrors);
             form.saved();
             notify(`Parametr ${stored.key} uložen.`);

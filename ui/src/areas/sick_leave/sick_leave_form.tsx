@@ -5,7 +5,7 @@ import { openArea } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Asker, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
@@ -63,18 +63,16 @@ export function SickLeaveForm(props: {
                 { yes: 'Uložit s tímto číslem', no: 'Zpět' }))) return null;
             setStandIn({ ...standIn, accepted: true });
         }
-        // Another workstation may have sent or extended it meanwhile: only what the person changed goes over that.
-        const now = await cardRowNow(patient.id, 'sickLeaves', latest.id);
+        // Another workstation may have sent or extended it meanwhile: the program lays only what the person changed over that.
         const typed = { ...latest, ...values } as Partial<SickLeave>;
-        const edited = rebase(latest, typed, now);
         // The program compares what this station read of the fields that the person changed with the stored certificate.
         const send = (read: Partial<SickLeave> | null) => invoke('save_patient_sick_leave', {
-            input: sickLeaveInput(edited, edited, ids()), read: read && sickLeaveInput(read, read, ids()),
+            input: sickLeaveInput(typed, typed, ids()), read: read && sickLeaveInput(read, read, ids()),
         });
         const basis = { current: latest };
         let row: SickLeave;
         try {
-            row = await (latest.id ? saveComparing(basis, typed, now, send, form.showErrors) : send(null));
+            row = await (latest.id ? saveAsRead(basis, typed, () => cardRowNow(patient.id, 'sickLeaves', latest.id), send, form.showErrors) : send(null));
         } finally {
             if (basis.current !== latest) setLatest(basis.current);
         }

@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Asker } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showDiagnosis } from '../../common/code_words';
@@ -56,19 +56,17 @@ export function VaccinationForm(props: {
         const values = form.read();
         if (!values) throw 'Opravte označená pole.';
         if (warning && !(await work.ask(`${warning} Přesto uložit?`, { yes: 'Uložit', no: 'Zpět' }))) return null;
-        // What another workstation changed meanwhile stays wherever the person left the field alone.
-        const now = await cardRowNow(props.card.anamnesis.id, 'vaccinations', latest.id);
+        // What another workstation changed meanwhile the program keeps wherever the person left the field as read.
         const typed = { ...latest, ...values } as Partial<Vaccination>;
-        const edited = rebase(latest, typed, now);
         const ids = { patientId: props.card.anamnesis.id, workplaceId: session.workplaceId };
         // The program compares what this station read of the fields that the person changed with the stored dose.
         const send = (read: Partial<Vaccination> | null) => invoke('save_patient_vaccination', {
-            input: vaccinationInput(edited, edited, ids), read: read && vaccinationInput(read, read, ids),
+            input: vaccinationInput(typed, typed, ids), read: read && vaccinationInput(read, read, ids),
         });
         const basis = { current: latest };
         let row: Vaccination;
         try {
-            row = await (latest.id ? saveComparing(basis, typed, now, send, form.showErrors) : send(null));
+            row = await (latest.id ? saveAsRead(basis, typed, () => cardRowNow(props.card.anamnesis.id, 'vaccinations', latest.id), send, form.showErrors) : send(null));
         } finally {
             if (basis.current !== latest) setLatest(basis.current);
         }

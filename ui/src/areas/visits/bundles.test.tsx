@@ -159,7 +159,7 @@ describe('the bundles beside a bundle\'s form', () => {
             field: () => field('bundle-form', 'name'), typed: 'Prohlídka dospělých', save: 'Uložit soubor', command: 'save_procedure_bundle',
             refusal: 'Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „Prohlídka pro řidiče“. Nic nebylo uloženo.',
             saved: (args) => ({ ...bundle, ...(args.input as object) }), listed: () => screen.getByRole('listbox', { name: 'Soubory výkonů' }), shows: 'Prohlídka pro řidiče',
-            untouched: (args) => (args.input as Bundle).defaultDiagnosis, untouchedNow: 'Z02.4',
+            untouched: (args) => (args.input as Bundle).defaultDiagnosis, untouchedNow: 'Z02.4', keptByProgram: true,
         });
         await replied('save_procedure_bundle', 'get_procedure_bundles');
     });
@@ -178,7 +178,7 @@ describe('the bundles beside a bundle\'s form', () => {
             field: () => field('bundle-item-form', 'quantity'), typed: '2', save: 'Uložit položku', command: 'save_procedure_bundle_item',
             refusal: 'Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „3“. Nic nebylo uloženo.',
             saved: (args) => ({ ...bundle, items: [{ ...item, ...(args.input as object) }] }), listed: row, shows: 'Vyšetření dospělého',
-            untouched: (args) => (args.input as Item).name, untouchedNow: 'Vyšetření dospělého',
+            untouched: (args) => (args.input as Item).name, untouchedNow: 'Vyšetření dospělého', keptByProgram: true,
         });
         await replied('save_procedure_bundle_item', 'get_procedure_bundles');
     });

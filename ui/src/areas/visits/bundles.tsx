@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { isAdmin, useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
-import { deleteAsRead, rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { deleteAsRead, saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -97,15 +97,15 @@ function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: b
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // Another workstation may have changed the bundle since the form opened: only what the person changed goes over it.
-            const now = stored ? (await invoke('get_procedure_bundles')).find((one) => one.id === stored.id) : null;
-            const edited = { ...basis.current, ...read };
-            const values = rebase<Record<string, unknown>>(basis.current, edited, now);
+            // Another workstation may have changed the bundle since the form opened: the program lays only what the person
+            // changed over it.
+            const edited: Record<string, unknown> = { ...basis.current, ...read };
             const inputOf = (row: Record<string, unknown>) => ({
                 id: stored?.id ?? null, name: String(row.name).trim(), defaultDiagnosis: String(row.defaultDiagnosis ?? ''),
-                sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? (now ?? stored)?.sortOrder ?? null : Number(row.sortOrder) });
-            const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle', { input: inputOf(values), read: opened ? inputOf(opened) : undefined });
-            const bundle = await (stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+                sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? stored?.sortOrder ?? null : Number(row.sortOrder) });
+            const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle', { input: inputOf(edited), read: opened ? inputOf(opened) : undefined });
+            const bundleNow = async () => (await invoke('get_procedure_bundles')).find((one) => one.id === stored!.id);
+            const bundle = await (stored ? saveAsRead(basis, edited, bundleNow, send, form.showErrors) : send(null));
             form.saved();
             notify('Soubor výkonů uložen.');
             await props.onSaved(bundle);
@@ -178,10 +178,9 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // What another workstation changed meanwhile stays wherever the person left the field alone.
-            const now = stored ? (await invoke('get_procedure_bundles')).find((one) => one.id === props.bundleId)?.items.find((one) => one.id === stored.id) : null;
-            const edited = { ...basis.current, ...read };
-            const values = rebase<Record<string, unknown>>(basis.current, edited, now);
+            // What another workstation changed meanwhile the program keeps wherever the person left the field as read.
+            const edited: Record<string, unknown> = { ...basis.current, ...read };
+            const values = edited;
             const code = String(values.code).trim();
             if (type === 'V' && !/^\d{5}$/.test(code)) return form.showErrors({ code: 'Zadejte 5místný kód výkonu.' });
             if (type === 'V' && !Number.isInteger(Number(values.quantity))) return form.showErrors({ quantity: 'Výkon se vykazuje v celých kusech.' });
@@ -194,7 +193,8 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
                 name: String(row.name ?? ''), quantity: String(row.quantity ?? ''), unitPriceKc: String(row.unitPriceKc ?? ''),
                 diagnosis: String(row.diagnosis ?? ''), sortOrder: input.sortOrder });
             const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle_item', { input, read: opened ? readOf(opened) : undefined });
-            const bundle = await (stored ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const itemNow = async () => (await invoke('get_procedure_bundles')).find((one) => one.id === props.bundleId)?.items.find((one) => one.id === stored!.id);
+            const bundle = await (stored ? saveAsRead(basis, edited, itemNow, send, form.showErrors) : send(null));
             form.saved();
             notify('Položka uložena.');
             await props.onSaved(bundle);

@@ -106,6 +106,7 @@ describe('the visit form', () => {
     ])('says that a visit deleted elsewhere while its form was open is gone, %s, keeps what was typed, and has the list read again', async (_, now, care) => {
         answer('get_procedure_bundles', () => []);
         answer('get_patient_clinical_card', () => ({ ...card, visits: [], ...now }) as ClinicalCard);
+        answer('create_patient_visit', () => { throw 'Chyba při ukládání návštěvy: Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
         answer('validate_workplace_procedures', () => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] }));
         const gone = vi.fn(async () => {});
         render(<SessionContext.Provider value={session}><VisitForm card={card} visit={storedVisit} onDone={vi.fn(async () => {})} onGone={gone} /></SessionContext.Provider>);
@@ -116,8 +117,19 @@ describe('the visit form', () => {
         await waitFor(() => expect(form.querySelector('.error')?.textContent).toBe('Návštěvu ze dne 28.12.2026 mezitím smazala jiná stanice. ' +
             `Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři${care}`));
         expect(gone).toHaveBeenCalled();
-        expect(saves()).toHaveLength(0);
+        // The program refused it; the card read after the refusal says what the deletion left.
+        expect(saves()).toHaveLength(1);
         expect((form.querySelector('[name=finding]') as HTMLTextAreaElement).value).toBe('Bez nálezu.');
+    });
+
+    it('from the press sends only the check of its procedures and the save, with what was read: the program keeps what another station stored', async () => {
+        const done = await open(storedVisit);
+        const from = sent.length;
+        fireEvent.input(field('Počet výkonu 09543'), { target: { value: '2' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(done).toHaveBeenCalled());
+        expect(sent.slice(from).map((call) => call.command)).toEqual(['validate_workplace_procedures', 'create_patient_visit']);
+        expect((lastSave() as { procedures: { count: number }[] }).procedures.map((line) => line.count)).toEqual([2]);
     });
 
     it('shows each procedure and material item with its codebook name and the diagnosis it is billed under', async () => {
@@ -244,7 +256,7 @@ describe('the visit form', () => {
         await replied();
     });
 
-    it('saved again after a refusal, writes only what the person changed and sends a line left alone as stored now', async () => {
+    it('saved again after a refusal, writes only what the person changed and sends a line left alone as read, for the program to keep what is stored now', async () => {
         const two = { ...card, zulpItems: [], procedures: [...card.procedures, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }] } as unknown as ClinicalCard;
         answer('get_procedure_bundles', () => []);
         answer('get_patient_clinical_card', () => ({ ...two, procedures: two.procedures.map((line) => ({ ...line, count: line.id === 11 ? 2 : 5 })) }));
@@ -261,8 +273,8 @@ describe('the visit form', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(2));
         const second = saves()[1]!.args as { input: { procedures: { count: number }[] }; read: { procedures: { count: number }[] } };
-        // 09511, left alone here, keeps the 5 stored elsewhere.
-        expect([second.input.procedures.map((line) => line.count), second.read.procedures.map((line) => line.count)]).toEqual([[3, 5], [2, 1]]);
+        // 09511, left alone here, goes as read: the program keeps the 5 stored elsewhere.
+        expect([second.input.procedures.map((line) => line.count), second.read.procedures.map((line) => line.count)]).toEqual([[3, 1], [2, 1]]);
         await replied();
     });
 
@@ -277,14 +289,16 @@ describe('the visit form', () => {
 
         expect(await screen.findByText('Výkon 09543, který jste odebrali, mezitím změnila jiná stanice; uložením jej přesto odeberete.')).toBeTruthy();
         const first = saves()[0]!.args as { input: Record<string, unknown>; read: Record<string, { id: number; diagnosis: string }[]> };
-        expect([first.input.procedures, first.input.zulpItems]).toEqual([[], []]);
+        // The material left alone goes as read: the program leaves it deleted.
+        const material = [{ id: 12, groupCode: '1', code: '0012345', quantity: '2', diagnosis: 'J06.9' }];
+        expect([first.input.procedures, first.input.zulpItems]).toEqual([[], material]);
         expect([first.read.procedures!.map((line) => line.id), first.read.zulpItems!.map((line) => line.id)]).toEqual([[11], [12]]);
 
         answer('create_patient_visit', ({ input }) => input);
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(saves()).toHaveLength(2));
         const second = saves()[1]!.args as { input: Record<string, unknown>; read: Record<string, { id: number; diagnosis: string }[]> };
-        expect(second.input.procedures).toEqual([]);
+        expect([second.input.procedures, second.input.zulpItems]).toEqual([[], material]);
         // The material deleted there, as read, which the program finds gone.
         expect([second.read.procedures!.map((line) => line.diagnosis), second.read.zulpItems!.map((line) => line.id)]).toEqual([['I10'], [12]]);
         await replied();

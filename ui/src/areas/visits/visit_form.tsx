@@ -3,7 +3,8 @@ import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
+import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useLock, useSave, type Field } from '../../common/form';
 import { numberRefusal, type Column as Saved } from '../../common/limits';
 import { notify } from '../../common/notices';
@@ -14,7 +15,7 @@ import { cleanHtml, textAsHtml } from '../../common/sanitize';
 import { useUnsaved } from '../../common/unsaved';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 import { billedIn, careLeftBy, type VisitRow } from './visit_care';
-import { isRefusedOverOthers, linesChangedElsewhere, linesToSend, rowsAfterRefusal, type LineKind, type LineMark } from './visit_lines';
+import { isRefusedOverOthers, linesChangedElsewhere, rowsAfterRefusal, type LineKind, type LineMark } from './visit_lines';
 import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
 import './visits.css';
 import { counted, nouns } from '../../common/plural';
@@ -269,32 +270,21 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 const diagnosis = item.diagnosis && diagnosisCodeError(item.diagnosis);
                 if (diagnosis) throw refuseLine(`material-${index}`, 'diagnosis', `Diagnóza: ${diagnosis}`, `Diagnóza materiálu ${item.code}: ${diagnosis}`);
             });
-            // Another workstation may have written the visit or its care since the form opened: only what the person
-            // changed goes over that, and care added elsewhere stays, as the program keeps the lines it was not sent.
-            const card = stored ? await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }) : null;
-            const now = card?.visits.find((row) => row.id === stored!.id) ?? null;
-            if (stored && card && !now) {
-                // The list beside loses it; what was typed stays here.
-                void props.onGone?.();
-                const careLeft = careLeftBy(props.card, card, stored.id);
-                throw `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři` +
-                    (careLeft ? `; ${careLeft}` : '.');
-            }
-            const values = rebase<Record<string, unknown>>({ ...basis.current }, { ...basis.current, ...read }, now);
-            const base = now ?? stored;
+            // Another workstation may have written the visit or its care since the form opened: the program lays only
+            // what the person changed over that, and keeps the care added elsewhere, which it was not sent.
+            const values: Record<string, unknown> = { ...basis.current, ...read };
             const opened = storedLines.current;
-            const linesNow = card ? linesOf(card, now) : opened;
-            const procedures = linesToSend(items, proceduresOf(opened), proceduresOf(linesNow));
-            const zulp = linesToSend(materials, materialsOf(opened), materialsOf(linesNow));
-            // The workplace's policy looks at the visit's care as it will be stored, care added elsewhere included.
-            const addedElsewhere = proceduresOf(linesNow).filter((line) => !opened.procedures.some((was) => was.id === line.id));
-            const checked = [...procedures, ...addedElsewhere];
-            if (checked.length) {
-                const policy = verdict(await validateCodes(workplaceId, checked.map((item) => item.code)));
+            // A line that is not among those read, as one that the person kept once told that another workstation
+            // deleted it, goes in anew.
+            const asRead = <L extends { id: number | null }>(lines: L[], readIds: number[]) => lines.map((line) => (line.id !== null && !readIds.includes(line.id) ? { ...line, id: null } : line));
+            const procedures = asRead(items, opened.procedures.map((row) => row.id));
+            const zulp = asRead(materials, opened.materials.map((row) => row.id));
+            if (procedures.length) {
+                const policy = verdict(await validateCodes(workplaceId, procedures.map((item) => item.code)));
                 if (policy.kind === 'refuse') throw policy.text;
                 if (policy.kind === 'ask' && !(await save.ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
             }
-            if (stored && billedIn(card ?? props.card, stored.id) && !(await save.ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
+            if (stored && billedIn(props.card, stored.id) && !(await save.ask('Návštěva obsahuje již vyúčtovanou péči. Opravdu ji změnit?'))) return;
             const dekurz = String(values.dekurz ?? '');
             const finding = String(values.finding ?? '');
             // Care without a diagnosis of its own is billed under the visit's main one.
@@ -307,14 +297,16 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 seznamGraviditId: Number(values.seznamGraviditId) || null,
                 workplaceId: Number(values.workplaceId) || session.workplaceId,
                 // The stored rich text stays only while it still shows the plain text that was edited.
-                dekurzHtml: cleanHtml(base?.dekurzHtml && base.dekurz === dekurz ? base.dekurzHtml : textAsHtml(dekurz)),
-                findingHtml: cleanHtml(base?.findingHtml && base.finding === finding ? base.findingHtml : textAsHtml(finding)),
+                dekurzHtml: cleanHtml(stored?.dekurzHtml && stored.dekurz === dekurz ? stored.dekurzHtml : textAsHtml(dekurz)),
+                findingHtml: cleanHtml(stored?.findingHtml && stored.finding === finding ? stored.findingHtml : textAsHtml(finding)),
                 // The workplace's specialty, or the program would bill every procedure as general practice. A stored
                 // procedure keeps its own, with its tooth and price; a material item's price is the codebook's unless typed.
                 procedures: procedures.map((item) => ({ id: item.id, code: item.code, count: Number(item.count.trim()), diagnosis: item.diagnosis || main,
                     ...item.kept, specialty: item.kept?.specialty || stored?.workplaceSpecialty || session.specialtyCode })),
                 zulpItems: zulp.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main, ...item.kept })),
             };
+            // The card as read after a refusal, which marks the fields and lines that another workstation changed too.
+            let cardAfter: ClinicalCard | null = null;
             // The program compares what this station read of the fields and lines that the person changed with those stored.
             const send = async (openedVisit: Record<string, unknown> | null) => {
                 try {
@@ -323,24 +315,41 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                         read: (openedVisit && { ...openedVisit, id: stored!.id, patientId: input.patientId, ...readLines(opened) }) as Args<'create_patient_visit'>['read'],
                     });
                 } catch (failure) {
-                    if (card && isRefusedOverOthers(errorText(failure))) {
-                        // Each line that another workstation changed too is marked with what it holds now, and the next
-                        // save compares the fields that the person changed with that, so that saving again writes them.
-                        const marked = linesChangedElsewhere(items, proceduresOf(opened), proceduresOf(linesNow), procedureLines);
-                        const markedMaterials = linesChangedElsewhere(materials, materialsOf(opened), materialsOf(linesNow), materialLines);
-                        setLineMarks({ procedures: marked.marks, materials: markedMaterials.marks, removed: [...marked.removed, ...markedMaterials.removed] });
-                        const one = (lines: Partial<StoredLines>) => ({ visit: opened.visit, procedures: [], materials: [], ...lines });
-                        storedLines.current = { visit: opened.visit,
-                            procedures: rowsAfterRefusal(opened.procedures, linesNow.procedures, items, (row) => proceduresOf(one({ procedures: [row] }))[0]!,
-                                Object.keys(procedureLines.labels)),
-                            materials: rowsAfterRefusal(opened.materials, linesNow.materials, materials, (row) => materialsOf(one({ materials: [row] }))[0]!,
-                                Object.keys(materialLines.labels)) };
+                    const text = errorText(failure);
+                    if (isGone(text) || isRefusedOverOthers(text)) {
+                        cardAfter = await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }).catch(() => null);
+                        await refusedOver(cardAfter);
                     }
                     throw failure;
                 }
             };
+            // What the card holds now, read once the program refused: a visit deleted meanwhile is said with what it
+            // left; each line that another workstation changed too is marked with what it holds now, and the next save
+            // compares the fields that the person changed with that, so that saving again writes them.
+            const refusedOver = async (card: ClinicalCard | null) => {
+                if (!card) return;
+                const now = card.visits.find((row) => row.id === stored?.id) ?? null;
+                if (stored && !now) {
+                    // The list beside loses it; what was typed stays here.
+                    void props.onGone?.();
+                    const careLeft = careLeftBy(props.card, card, stored.id);
+                    throw `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři` +
+                        (careLeft ? `; ${careLeft}` : '.');
+                }
+                const linesNow = linesOf(card, now);
+                const marked = linesChangedElsewhere(items, proceduresOf(opened), proceduresOf(linesNow), procedureLines);
+                const markedMaterials = linesChangedElsewhere(materials, materialsOf(opened), materialsOf(linesNow), materialLines);
+                setLineMarks({ procedures: marked.marks, materials: markedMaterials.marks, removed: [...marked.removed, ...markedMaterials.removed] });
+                const one = (lines: Partial<StoredLines>) => ({ visit: opened.visit, procedures: [], materials: [], ...lines });
+                storedLines.current = { visit: opened.visit,
+                    procedures: rowsAfterRefusal(opened.procedures, linesNow.procedures, items, (row) => proceduresOf(one({ procedures: [row] }))[0]!,
+                        Object.keys(procedureLines.labels)),
+                    materials: rowsAfterRefusal(opened.materials, linesNow.materials, materials, (row) => materialsOf(one({ materials: [row] }))[0]!,
+                        Object.keys(materialLines.labels)) };
+            };
             setLineMarks({ procedures: {}, materials: {}, removed: [] });
-            const row = await (stored ? saveComparing(basis, { ...basis.current, ...read }, now, send, form.showErrors) : send(null));
+            const visitNow = async () => cardAfter?.visits.find((row) => row.id === stored!.id);
+            const row = await (stored ? saveAsRead(basis, values, visitNow, send, form.showErrors) : send(null));
             form.saved();
             setCareChanged(false);
             releaseCare();

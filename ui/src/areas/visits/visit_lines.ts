@@ -1,26 +1,10 @@
-import { fieldsChangedElsewhere, isChangedElsewhere, isDeletedElsewhere, rebase } from '../../common/fresh_row';
+import { fieldsChangedElsewhere, isChangedElsewhere, isDeletedElsewhere } from '../../common/fresh_row';
 
 /// A line of a visit's procedures or material as the form holds it; a new one has no id.
 export type Line = { id: number | null; code: string };
 
 const byId = <L extends Line>(lines: L[], id: number | null) => (id === null ? undefined : lines.find((one) => one.id === id));
 const changedLine = (opened: Line, line: Line) => JSON.stringify(opened) !== JSON.stringify(line);
-
-/// The form's lines as the save sends them over the lines as stored now: a line that the person changed goes as typed
-/// over the stored one, a line left alone goes as stored, and one left alone that another workstation deleted is not
-/// sent, so that it stays deleted. A line that was deleted elsewhere and that the person kept once told goes anew.
-export function linesToSend<L extends Line>(lines: L[], opened: L[], now: L[]): L[] {
-    const out: L[] = [];
-    for (const line of lines) {
-        const was = byId(opened, line.id);
-        const is = byId(now, line.id);
-        if (line.id === null) out.push(line);
-        else if (!was) out.push(is ? line : { ...line, id: null });
-        else if (is) out.push(rebase(was, line, is));
-        else if (changedLine(was, line)) out.push(line);
-    }
-    return out;
-}
 
 /// A refusal of a save over a line or a field that another workstation changed or deleted meanwhile.
 export const isRefusedOverOthers = (text: string) => isChangedElsewhere(text) || isDeletedElsewhere(text);

@@ -106,6 +106,7 @@ describe("the card's visits, each printed or edited in a panel of its own", () =
         edit(5);
         await replied();
         card.deleteFirst();
+        answer('create_patient_visit', () => { throw 'Chyba při ukládání návštěvy: Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
         fireEvent.click(within(panel()).getByRole('button', { name: 'Uložit návštěvu' }));
         await replied();
         expect(within(panel()).getByRole('alert').textContent).toMatch(/^Návštěvu ze dne 28\.12\.2026 mezitím smazala jiná stanice/);
