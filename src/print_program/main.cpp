@@ -104,9 +104,7 @@ int print_visit_report(const std::string& file) {
     }
     const std::string printer = printing::printer_to_use(job->printer_name);
     const Paper a4 = paper_for("A4_PORTRAIT");
-    // The printer is looked up first: the defaults' quiet setting would swallow a scheduler's silence.
     const auto media = printing::printer_media(printer, a4.media, a4.token);
-    printing::set_a4_portrait_default(printer);
     const PageArea area = printable_area(media, a4.width, a4.height, false);
     const std::string title =
         blank_text(job->report_title) ? "Talvoran - Tiskova sestava" : "Talvoran - " + job->report_title;
@@ -114,6 +112,8 @@ int print_visit_report(const std::string& file) {
     draw_visit_report(pdf, *job, area);
     const QByteArray bytes = pdf.finish();
     printing::spool_pdf({printer, title, media ? media->media : a4.media, false, bytes.toStdString()});
+    // Last, as for a prescription: its quiet failure would otherwise keep a silent scheduler's print waiting twice.
+    printing::set_a4_portrait_default(printer);
     say(stdout, "OK");
     return done;
 }

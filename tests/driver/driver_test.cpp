@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -127,6 +129,71 @@ TEST_F(DriverTest, OpenedCopiesGoWhenTheProgramEndsAndWhatADeadRunLeftGoesAtTheN
     run_driver("");
     EXPECT_FALSE(platform::path_exists(first_copy));
     EXPECT_TRUE(platform::is_folder(documents));
+}
+
+// Where another account, or a link, holds the account's own folder's name, each run works in a folder made fresh:
+// it goes when the run ends, and what a killed run left there goes at the next start, while a running one keeps
+// its own.
+TEST_F(DriverTest, FreshFoldersGoWithTheRunThatMadeThemOrAtTheNextStart) {
+    const std::string database = create_migrated_database(server);
+    sandbox.stand_in("xdg-open");
+    const Db db = server.connect(database);
+    db.execute("INSERT INTO dokumenty (nazev, cesta_k_souboru, obsah_binarni) VALUES ('z.pdf', 'z.pdf', ?)",
+               Blob{"zpráva"});
+    const std::int64_t document = db.one<std::int64_t>("SELECT CAST(LAST_INSERT_ID() AS SIGNED)");
+
+    const fs::path temporary = sandbox.home() / "tmp";
+    const std::string named = fmt::format("TalvoranAIS-{}", geteuid());
+    if (geteuid() == 0) {
+        fs::create_directories(temporary / named);
+        ASSERT_EQ(chown((temporary / named).c_str(), 65534, 65534), 0);
+    } else {
+        fs::create_directories(sandbox.home() / "cizi");
+        fs::create_directory_symlink(sandbox.home() / "cizi", temporary / named);
+    }
+    // What a version that marked nothing left, and a link that only looks like such a folder.
+    const fs::path earlier =
+        sandbox.write(fmt::format("tmp/{}-a1B2c3/TalvoranAIS_Dokumenty/dok_1_stary.pdf", named), "rodná čísla");
+    fs::create_directory_symlink(sandbox.home() / "cizi", temporary / (named + "-linkaa"));
+    const auto fresh_folders = [&] {
+        std::set<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(temporary)) {
+            if (entry.path().filename().string().starts_with(named + "-") && !entry.is_symlink()) {
+                found.insert(entry.path());
+            }
+        }
+        return found;
+    };
+    int drivers = 0;
+    const auto start = [&] {
+        return std::make_unique<DriverProcess>(sandbox.home(), fmt::format("driver{}", ++drivers),
+                                               server.url(database));
+    };
+    const auto copy_opened = [&](DriverProcess& driver) {
+        const fs::path copy = driver.run(1, "open_patient_document_os", {{"documentId", document}})["ok"];
+        EXPECT_TRUE(platform::is_file(copy)) << copy;
+        return copy;
+    };
+
+    const auto first = start();
+    const fs::path first_copy = copy_opened(*first);
+    const fs::path first_folder = first_copy.parent_path().parent_path();
+    EXPECT_THAT(fresh_folders(), testing::ElementsAre(first_folder));
+    EXPECT_FALSE(platform::path_exists(earlier.parent_path().parent_path()));
+
+    const auto second = start();
+    const fs::path second_folder = copy_opened(*second).parent_path().parent_path();
+    EXPECT_NE(second_folder, first_folder);
+    second->finish();
+    EXPECT_THAT(fresh_folders(), testing::ElementsAre(first_folder));
+
+    first->kill();
+    EXPECT_TRUE(platform::is_file(first_copy));
+    sandbox.set_variable("DATABASE_URL", server.url(database));
+    run_driver("");
+    EXPECT_THAT(fresh_folders(), testing::IsEmpty());
+    EXPECT_TRUE(fs::is_symlink(temporary / (named + "-linkaa")));
+    EXPECT_TRUE(fs::exists(temporary / named));
 }
 
 }  // namespace

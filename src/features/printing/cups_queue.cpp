@@ -14,7 +14,9 @@ namespace {
 constexpr int answer_limit_s = 5;
 
 /// The scheduler of `CUPS_SERVER` (else this computer's) on a connection of its own, which gives a request up once
-/// the scheduler has said nothing for `answer_limit_s`.
+/// the scheduler has said nothing for `answer_limit_s`. Every request goes on this connection: some of the library's
+/// calls (a printer looked up by name) ask again, when the scheduler does not answer as they expect, on a
+/// connection of their own that waits minutes.
 class Scheduler {
 public:
     Scheduler() {
@@ -26,9 +28,7 @@ public:
                                    address()));
         }
         httpSetTimeout(http_, answer_limit_s, &Scheduler::give_up, this);
-        // Asked something first on this connection, where silence is given up in seconds: once a request on it
-        // fails, some of the library's calls ask again on a connection of their own that waits minutes.
-        // The least that it can answer: the default printer's name alone.
+        // The least that it can answer, first: the default printer's name alone.
         ipp_t* asked = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
         ippAddString(asked, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
         ippDelete(cupsDoRequest(http_, asked, "/"));
@@ -36,6 +36,7 @@ public:
             httpClose(http_);
             fail("{}", *silent);
         }
+        answered_ = true;
     }
     ~Scheduler() { httpClose(http_); }
     Scheduler(const Scheduler&) = delete;
@@ -43,14 +44,24 @@ public:
 
     http_t* http() const { return http_; }
     /// After a request that got no answer: says so, or that the scheduler is out of reach; nothing otherwise.
-    void fail_if_unanswered() const {
-        if (timed_out_) {
-            fail("Tisková služba tohoto počítače neodpověděla do {} s; zkuste to prosím za chvíli znovu.",
-                 answer_limit_s);
-        }
+    /// `job_begun` is a job that the scheduler may hold although this connection never heard it finished.
+    void fail_if_unanswered(bool job_begun = false) const {
+        fail_if_fell_silent(job_begun);
         if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
             fail("{}", with_detail("Tisková služba tohoto počítače přestala odpovídat.", cupsLastErrorString()));
         }
+    }
+    /// After calls that pass a request's failure over and go on as if the scheduler had said nothing of use.
+    void fail_if_fell_silent(bool job_begun = false) const {
+        if (!timed_out_) return;
+        const std::string silence =
+            answered_ ? fmt::format("Tisková služba tohoto počítače přestala odpovídat: na dotaz neodpověděla do {} s.",
+                                    answer_limit_s)
+                      : fmt::format("Tisková služba tohoto počítače neodpověděla do {} s.", answer_limit_s);
+        if (job_begun) {
+            fail("{} Úloha mohla zůstat ve frontě tiskárny a vytisknout se, až služba znovu odpoví.", silence);
+        }
+        fail("{} K tisku se nic nezařadilo; zkuste to prosím za chvíli znovu.", silence);
     }
 
 private:
@@ -59,12 +70,16 @@ private:
         const std::string server = cupsServer();
         return server.starts_with('/') ? server : fmt::format("{}:{}", server, ippPort());
     }
-    static int give_up(http_t*, void* self) {
+    static int give_up(http_t* http, void* self) {
         static_cast<Scheduler*>(self)->timed_out_ = true;
+        // The library asks again after a request given up; each further wait on this connection ends at once, so
+        // that the whole call stays within one silence.
+        httpSetTimeout(http, 0.001, &Scheduler::give_up, self);
         return 0;
     }
 
     http_t* http_ = nullptr;
+    bool answered_ = false;
     bool timed_out_ = false;
 };
 
@@ -75,6 +90,8 @@ struct Destinations {
 
     Destinations() {
         count = cupsGetDests2(scheduler.http(), &list);
+        // A list read before the scheduler fell silent, its default unknown, is no answer either.
+        scheduler.fail_if_fell_silent();
         // No printer is an answer of its own; any other failure is the scheduler's, never an empty list.
         if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
             cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
@@ -91,18 +108,16 @@ struct Destinations {
 
 /// The printer's connection and what it supports; both freed at the end of the scope.
 struct Connection {
-    Scheduler scheduler;
-    cups_dest_t* dest = nullptr;
-    // The scheduler of `CUPS_SERVER`, which knows the queue by the name asked for.
+    // The printers of the scheduler of `CUPS_SERVER`, which knows the queue by the name asked for.
+    Destinations destinations;
+    const Scheduler& scheduler = destinations.scheduler;
     http_t* http = scheduler.http();
+    cups_dest_t* dest = nullptr;
     cups_dinfo_t* info = nullptr;
 
     explicit Connection(const std::string& printer) {
-        dest = cupsGetNamedDest(http, printer.c_str(), nullptr);
-        if (dest == nullptr) {
-            scheduler.fail_if_unanswered();
-            fail("Tiskárna „{}“ neexistuje.", printer);
-        }
+        dest = destinations.named(printer);
+        if (dest == nullptr) fail("Tiskárna „{}“ neexistuje.", printer);
         info = cupsCopyDestInfo(http, dest);
         if (info == nullptr) {
             scheduler.fail_if_unanswered();
@@ -111,7 +126,6 @@ struct Connection {
     }
     ~Connection() {
         if (info != nullptr) cupsFreeDestInfo(info);
-        if (dest != nullptr) cupsFreeDests(1, dest);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -140,15 +154,12 @@ PrinterList installed_printers() {
 std::string printer_to_use(const std::string& name) {
     const std::string trimmed = trim(name);
     if (!trimmed.empty()) return trimmed;
-    const Scheduler scheduler;
-    cups_dest_t* dest = cupsGetNamedDest(scheduler.http(), nullptr, nullptr);
-    if (dest == nullptr) {
-        scheduler.fail_if_unanswered();
-        fail("Není nastavena výchozí tiskárna.");
+    const Destinations destinations;
+    for (int i = 0; i < destinations.count; ++i) {
+        const cups_dest_t& dest = destinations.list[i];
+        if (dest.is_default) return dest.name;
     }
-    std::string chosen = dest->name;
-    cupsFreeDests(1, dest);
-    return chosen;
+    fail("Není nastavena výchozí tiskárna.");
 }
 
 std::optional<MediaMargins> printer_media(const std::string& printer, const std::string& standard_name,
@@ -168,6 +179,8 @@ std::optional<MediaMargins> printer_media(const std::string& printer, const std:
             return margins_of(size);
         }
     }
+    // The library takes a request unanswered for a printer without such media.
+    connection.scheduler.fail_if_fell_silent();
     return std::nullopt;
 }
 
@@ -183,8 +196,12 @@ void spool_pdf(const SpoolJob& job) {
         cupsFreeOptions(count, options);
         // A job begun that the scheduler may still print is taken back where it answers again, so that the next
         // print does not come out twice.
-        if (job_id > 0) failure_of([&] { cupsCancelDestJob(Scheduler().http(), connection.dest, job_id); });
-        connection.scheduler.fail_if_unanswered();
+        bool taken_back = job_id == 0;
+        if (job_id > 0) {
+            failure_of(
+                [&] { taken_back = cupsCancelDestJob(Scheduler().http(), connection.dest, job_id) == IPP_STATUS_OK; });
+        }
+        connection.scheduler.fail_if_unanswered(!taken_back);
         fail("Tiskárna „{}“ {}: {}", job.printer, step, cause);
     };
     if (cupsCreateDestJob(connection.http, connection.dest, connection.info, &job_id, job.title.c_str(), count,

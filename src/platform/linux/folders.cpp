@@ -1,7 +1,9 @@
 #include "platform/folders.h"
 
+#include <fcntl.h>
 #include <fmt/core.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/linux/descriptor.h"
 #include "platform/linux/system_error.h"
 
 namespace talvoran::platform {
@@ -35,6 +38,85 @@ bool is_own_folder(const fs::path& folder) {
     struct stat status {};
     return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
 }
+
+/// Held locked by the run that made a fresh runtime folder while it lives.
+constexpr std::string_view fresh_mark = ".bezi";
+
+/// The same file, not one put in its place since it was opened.
+bool still_names(const fs::path& path, const Descriptor& opened) {
+    struct stat named {
+    }, held{};
+    return lstat(path.c_str(), &named) == 0 && fstat(opened.get(), &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+/// The runtime folders made fresh where another account or a link held the account's name, one for each temporary
+/// folder asked for: each goes when the program ends, and a run that died leaves its own to the next start.
+class FreshFolders {
+public:
+    FreshFolders() = default;
+    FreshFolders(const FreshFolders&) = delete;
+    FreshFolders& operator=(const FreshFolders&) = delete;
+    ~FreshFolders() {
+        for (const auto& [named, made] : made_) remove_quietly(made.folder);
+    }
+
+    fs::path for_name(const fs::path& named) {
+        const std::lock_guard guard(mutex_);
+        if (const auto found = made_.find(named); found != made_.end()) return found->second.folder;
+        remove_left_behind(named);
+        Made made = make(named);
+        fs::path folder = made.folder;
+        made_.emplace(named, std::move(made));
+        return folder;
+    }
+
+private:
+    struct Made {
+        fs::path folder;
+        Descriptor mark;
+    };
+
+    static Made make(const fs::path& named) {
+        for (;;) {
+            std::string path = named.string() + "-XXXXXX";
+            if (!mkdtemp(path.data())) fail_with_system_error();
+            const fs::path mark_path = fs::path(path) / fresh_mark;
+            const int opened = open(mark_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            // Another start took it for one left behind between the two calls, and removes it.
+            if (opened < 0 && errno == EEXIST) continue;
+            Descriptor mark(opened);
+            checked(TEMP_FAILURE_RETRY(flock(mark.get(), LOCK_EX)));
+            if (still_names(mark_path, mark)) return {path, std::move(mark)};
+        }
+    }
+
+    /// The folders of this name that runs of this account made and no running one holds.
+    static void remove_left_behind(const fs::path& named) {
+        const std::string prefix = named.filename().string() + "-";
+        std::error_code unreadable;
+        for (const auto& entry : fs::directory_iterator(named.parent_path(), unreadable)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(prefix) || name.size() != prefix.size() + 6 || !is_own_folder(entry.path())) continue;
+            const fs::path mark_path = entry.path() / fresh_mark;
+            int opened = open(mark_path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            // Without a mark: left by a version that made none, or being made this moment by a run that then
+            // finds its mark taken and makes another.
+            if (opened < 0 && errno == ENOENT) {
+                opened = open(mark_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            }
+            if (opened < 0) continue;
+            const Descriptor mark(opened);
+            if (flock(mark.get(), LOCK_EX | LOCK_NB) != 0 || !still_names(mark_path, mark)) continue;
+            // The mark first: a run that waits for it then sees that the folder is no longer its own.
+            unlink(mark_path.c_str());
+            remove_quietly(entry.path());
+        }
+    }
+
+    std::mutex mutex_;
+    std::map<fs::path, Made> made_;
+};
 
 }  // namespace
 
@@ -113,19 +195,8 @@ fs::path user_runtime_dir() {
         return named;
     }
     // Another account, or a link, has the name: it is left alone, and this run keeps a folder of its own.
-    static std::mutex mutex;
-    static std::map<fs::path, fs::path> fresh;
-    const std::lock_guard guard(mutex);
-    auto [made, is_new] = fresh.try_emplace(named);
-    if (is_new) {
-        std::string path = named.string() + "-XXXXXX";
-        if (!mkdtemp(path.data())) {
-            fresh.erase(made);
-            fail_with_system_error();
-        }
-        made->second = path;
-    }
-    return made->second;
+    static FreshFolders fresh;
+    return fresh.for_name(named);
 }
 
 fs::path private_temp_dir(std::string_view name) {

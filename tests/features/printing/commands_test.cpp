@@ -30,11 +30,12 @@ json prescription_job(const std::string& printer = "") {
 }
 
 /// A print scheduler that answers slowly: a port of 127.0.0.1 that passes each connection on to the socket of a real
-/// one, and each answer back only after `delay`, however little it says.
+/// one, and each answer back only after `delay`, however little it says. After `answered` answers, counted over
+/// all connections, it falls silent: it takes every request and answers none.
 class SlowScheduler {
 public:
-    SlowScheduler(std::string socket_path, std::chrono::milliseconds delay)
-        : socket_path_(std::move(socket_path)), delay_(delay), serving_([this] { serve(); }) {}
+    SlowScheduler(std::string socket_path, std::chrono::milliseconds delay, int answered = -1)
+        : socket_path_(std::move(socket_path)), delay_(delay), answered_(answered), serving_([this] { serve(); }) {}
     SlowScheduler(const SlowScheduler&) = delete;
     SlowScheduler& operator=(const SlowScheduler&) = delete;
     ~SlowScheduler() {
@@ -66,6 +67,7 @@ private:
             std::vector<char> buffer(1 << 16);
             // An answer begun is passed on whole; the next one after the next request waits again.
             bool asked = false;
+            bool silent = false;
             for (bool open = true; open && !stopping_;) {
                 pollfd ends[] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
                 if (poll(ends, 2, 50) <= 0) continue;
@@ -79,9 +81,11 @@ private:
                     if (from == 0) asked = true;
                     if (from == 1 && asked) {
                         asked = false;
-                        ++answers_;
+                        if (answered_ >= 0 && answers_ >= answered_) silent = true;
+                        if (!silent) ++answers_;
                         std::this_thread::sleep_for(delay_);
                     }
+                    if (from == 1 && silent) continue;
                     open = write(ends[1 - from].fd, buffer.data(), static_cast<std::size_t>(got)) == got;
                 }
             }
@@ -93,6 +97,7 @@ private:
     Listener listener_;
     std::string socket_path_;
     std::chrono::milliseconds delay_;
+    int answered_;
     std::atomic<bool> stopping_ = false;
     std::atomic<int> answers_ = 0;
     std::thread serving_;
@@ -212,12 +217,14 @@ TEST_F(PrintCommandsTest, TellsASchedulerOutOfReachOrSilentAndHoldsNoRecordWhile
     const Reply reply = printed.get();
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text,
-              "Přímý tisk sestavy na tiskárnu selhal: Tisková služba tohoto počítače neodpověděla do 5 s; "
-              "zkuste to prosím za chvíli znovu. ");
+              "Přímý tisk sestavy na tiskárnu selhal: Tisková služba tohoto počítače neodpověděla do 5 s. K tisku "
+              "se nic nezařadilo; zkuste to prosím za chvíli znovu. ");
     EXPECT_TRUE(print_folder_is_empty());
 
     // A printer named, as the screens name the one chosen, is no reason to wait longer, nor is the list.
-    const std::string silence = "Tisková služba tohoto počítače neodpověděla do 5 s; zkuste to prosím za chvíli znovu.";
+    const std::string silence =
+        "Tisková služba tohoto počítače neodpověděla do 5 s. K tisku se nic nezařadilo; zkuste to prosím za chvíli "
+        "znovu.";
     EXPECT_EQ(error_of("print_visit_report_direct", {{"input", {{"reportId", 2}, {"printerName", "pdf"}}}}),
               "Přímý tisk sestavy na tiskárnu selhal: " + silence + " ");
     EXPECT_EQ(error_of("print_prescription_direct", {{"input", prescription_job("pdf")}}),
@@ -242,6 +249,39 @@ TEST_F(PrintCommandsTest, WaitsForASchedulerThatAnswersSlowly) {
     EXPECT_EQ(scheduler.spooled(1).size(), 1u);
     // Held back longer, all told, than a scheduler's silence is waited for.
     EXPECT_GT(slow.answers(), 5);
+}
+
+// A scheduler that answers a question or two and then says nothing more: every later request is given up within
+// the same seconds, the library's own tries again included, rather than when the print program's run is ended.
+TEST_F(PrintCommandsTest, GivesUpASchedulerThatFallsSilentAfterItsFirstAnswers) {
+    const std::string stopped =
+        "Tisková služba tohoto počítače přestala odpovídat: na dotaz neodpověděla do 5 s. K tisku se nic "
+        "nezařadilo; zkuste to prosím za chvíli znovu. ";
+    struct Case {
+        std::string command;
+        std::string printer;
+        int answered;
+        std::string told;
+    };
+    const std::string report = "Přímý tisk sestavy na tiskárnu selhal: ";
+    const std::string prescription = "Přímý tisk na tiskárnu selhal: ";
+    for (const Case& c : std::vector<Case>{
+             // Silent once it has given the default printer, or the list of printers.
+             {"print_visit_report_direct", "pdf", 1, report + stopped},
+             {"print_prescription_direct", "pdf", 2, prescription + stopped},
+             // Silent where it would say who is the default, after a list without the printer asked for.
+             {"print_prescription_direct", "nikde", 2, prescription + stopped},
+             // A printer that the scheduler does not know is told at once, not looked for elsewhere.
+             {"print_visit_report_direct", "nikde", 3, report + "Tiskárna „nikde“ neexistuje. "},
+         }) {
+        const SlowScheduler stops(scheduler.address(), std::chrono::milliseconds(0), c.answered);
+        sandbox.set_variable("CUPS_SERVER", fmt::format("127.0.0.1:{}", stops.port()));
+        const json input = c.command == "print_prescription_direct" ? prescription_job(c.printer)
+                                                                    : json{{"reportId", 2}, {"printerName", c.printer}};
+        EXPECT_EQ(error_of(c.command, {{"input", input}}), c.told) << c.command << " " << c.answered;
+    }
+    EXPECT_TRUE(scheduler.spooled(0).empty());
+    EXPECT_TRUE(print_folder_is_empty());
 }
 
 TEST_F(PrintCommandsTest, RefusesAPrintFolderThatIsNotTheUsersOwn) {
