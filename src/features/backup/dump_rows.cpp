@@ -1,11 +1,18 @@
 #include "features/backup/dump_rows.h"
 
+#include <cstring>
+
 namespace talvoran::backup {
 namespace {
 
 constexpr std::string_view insert_into = "INSERT INTO `";
 /// Longer than the start of an insert into any table of the program.
 constexpr std::size_t longest_start = 200;
+
+/// What an insert's values outside quotes are read for.
+constexpr bool is_special(char c) {
+    return c == '\'' || c == '(' || c == ')' || c == ';';
+}
 
 }  // namespace
 
@@ -28,10 +35,60 @@ void DumpRowCount::read_statement() {
     state_ = State::values;
 }
 
+const char* DumpRowCount::read_values(const char* at, const char* end) {
+    // Most of a dump is values: they are read with the state in locals, a quoted text skipped to its next quote or
+    // backslash, so that counting keeps up with the archive's compression.
+    bool quoted = quoted_;
+    bool escaped = escaped_;
+    int depth = depth_;
+    std::int64_t rows = 0;
+    while (at < end) {
+        if (escaped) {
+            escaped = false;
+            ++at;
+        } else if (quoted) {
+            const auto left = static_cast<std::size_t>(end - at);
+            const auto* quote = static_cast<const char*>(std::memchr(at, '\'', left));
+            const char* const until = quote ? quote : end;
+            if (const auto* backslash = static_cast<const char*>(std::memchr(at, '\\', until - at))) {
+                at = backslash + 1;
+                escaped = true;
+            } else if (quote) {
+                at = quote + 1;
+                quoted = false;
+            } else {
+                at = end;
+            }
+        } else {
+            while (at < end && !is_special(*at)) ++at;
+            if (at == end) break;
+            const char c = *at++;
+            if (c == '\'') {
+                quoted = true;
+            } else if (c == '(') {
+                if (depth++ == 0) ++rows;
+            } else if (c == ')') {
+                --depth;
+            } else if (c == ';' && depth == 0) {
+                state_ = State::rest_of_line;
+                break;
+            }
+        }
+    }
+    *rows_ += rows;
+    quoted_ = quoted;
+    escaped_ = escaped;
+    depth_ = depth;
+    return at;
+}
+
 void DumpRowCount::add(std::string_view bytes) {
-    for (const char c : bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
         switch (state_) {
-            case State::statement:
+            case State::statement: {
+                const char c = *at++;
                 if (c == '\n' && !start_.starts_with(insert_into)) {
                     begin_line();
                 } else if (c == '(') {
@@ -47,27 +104,17 @@ void DumpRowCount::add(std::string_view bytes) {
                     state_ = State::rest_of_line;
                 }
                 break;
+            }
             case State::values:
-                if (quoted_) {
-                    if (escaped_)
-                        escaped_ = false;
-                    else if (c == '\\')
-                        escaped_ = true;
-                    else if (c == '\'')
-                        quoted_ = false;
-                } else if (c == '\'') {
-                    quoted_ = true;
-                } else if (c == '(') {
-                    if (depth_++ == 0) ++*rows_;
-                } else if (c == ')') {
-                    --depth_;
-                } else if (c == ';' && depth_ == 0) {
-                    state_ = State::rest_of_line;
-                }
+                at = read_values(at, end);
                 break;
-            case State::rest_of_line:
-                if (c == '\n') begin_line();
+            case State::rest_of_line: {
+                const void* line_end = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+                if (!line_end) return;
+                at = static_cast<const char*>(line_end) + 1;
+                begin_line();
                 break;
+            }
         }
     }
 }

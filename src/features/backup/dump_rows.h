@@ -21,6 +21,8 @@ private:
     void begin_line();
     /// At the first parenthesis of a line: whether it is an insert, and into which table.
     void read_statement();
+    /// Reads an insert's values up to its end or the piece's; returns where it stopped.
+    const char* read_values(const char* at, const char* end);
 
     enum class State { statement, values, rest_of_line };
     State state_ = State::statement;

@@ -23,7 +23,7 @@ INSERT INTO `navstevy` VALUES (4,'',NULL);
 )";
 
 TEST(DumpRowCountTest, CountsEachTablesRowsHoweverTheDumpIsCutIntoPieces) {
-    for (const std::size_t piece : {dump.size(), std::size_t{1}, std::size_t{7}}) {
+    for (const std::size_t piece : {dump.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
         SCOPED_TRACE(piece);
         DumpRowCount rows;
         for (std::size_t at = 0; at < dump.size(); at += piece) rows.add(dump.substr(at, piece));
