@@ -38,10 +38,13 @@ const std::set<std::string, std::less<>> unbound = {
     "is",        "missing",  "not",         "parameters", "with",
 };
 
-// Texts where what follows a placeholder is no count: the older program's numbered field names.
+// Texts where what follows a placeholder is no count: the older program's numbered field names, and the words of a
+// list's refusal that name the list ("z dokladu odebrala", "formulář zavřete").
 const std::pair<std::string_view, std::string_view> kept_word_for_word[] = {
     {"settings_mappings.cpp", "Název pole {"},
     {"settings_mappings.cpp", "Název pole{} pobyty"},
+    {"compared_list.cpp", "mezitím jiná stanice {} odebrala"},
+    {"compared_list.cpp", "nebo {} zavřete a otevřete znovu"},
 };
 
 struct Literal {
@@ -122,6 +125,11 @@ std::vector<std::string> words_after_values(const std::filesystem::path& file, c
             if (match->position() > 0 && literal.text[std::size_t(match->position()) - 1] == '{') continue;  // "{{"
             const std::string word = (*match)[3];
             if (unbound.contains(word)) continue;
+            // The pattern reads bytes: an accented capital shares its first byte with small letters.
+            static const std::string_view capitals[] = {"Á", "Č", "Ď", "É", "Ě", "Í", "Ň", "Ó",
+                                                        "Ř", "Š", "Ť", "Ú", "Ů", "Ý", "Ž"};
+            if (std::ranges::any_of(capitals, [&](std::string_view capital) { return word.starts_with(capital); }))
+                continue;
             found.push_back(
                 fmt::format("{}:{}: {}", std::filesystem::relative(file, root).string(), literal.line, match->str()));
         }

@@ -181,7 +181,7 @@ const std::vector<StaleSave> card_saves = {
      "SELECT CONCAT(TIME_FORMAT(cas, '%H:%i'), '|', vysledek_text) FROM laborator_vysledky",
      "07:15|CRP 5 mg/l"},
     // The visit's care goes whole: a procedure that another workstation added meanwhile stays. Its code is outside the
-    // workplace's codebook, which the save asks about.
+    // workplace's codebook, but the save asks only about the care that this station sends.
     {"a visit keeps a procedure added to it elsewhere",
      "Promise.resolve(true)",
      {"press('#tab-visits')", "press('#visit-list [data-edit]')"},
@@ -193,8 +193,7 @@ const std::vector<StaleSave> card_saves = {
      "noticed('Návštěva uložena.')",
      "SELECT CONCAT(COUNT(*), '|', MAX(n.zaznam_dekurz)) FROM ambulantni_vykony v JOIN navstevy n ON n.id = "
      "v.navsteva_id WHERE v.kod_vykonu = '09513'",
-     "1|Kontrola, bez obtíží",
-     true},
+     "1|Kontrola, bez obtíží"},
     // A line of the visit merges as its fields do: the count changed elsewhere stays beside the diagnosis typed here.
     {"a visit's line keeps its count changed elsewhere",
      "Promise.resolve(true)",

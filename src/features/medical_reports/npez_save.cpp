@@ -82,6 +82,8 @@ const std::vector<ComparedField>& compared_npez_fields() {
         {"trafficPsychExamPerformed", "Dopravně psychologické vyšetření"},
         {"conditionText", "Podmínka / omezení"},
         {"internalNote", "Interní poznámka lékaře"},
+        // Not on the form, but written with it: what the portal's check stored meanwhile is kept.
+        {"metadataJson", "Údaje z ověření na portálu"},
     };
     static const std::vector<ComparedField> fields = [] {
         std::vector<ComparedField> edited;

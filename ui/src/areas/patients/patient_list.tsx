@@ -49,7 +49,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
     // The note form belongs to the patient it opened for: while it is open, the buttons below the list act on that
     // patient, and choosing another one first asks over what was typed.
     const noteFor = note !== null ? noteRead.current?.patientId ?? null : null;
-    useUnsaved(note !== null && note !== (noteRead.current?.note ?? ''));
+    const letNoteGo = useUnsaved(note !== null && note !== (noteRead.current?.note ?? ''));
     const save = useSave('Seznam pacientů');
     const viewport = useRef<HTMLDivElement>(null);
     const hasList = entries !== null;
@@ -232,7 +232,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                                 aria-invalid={noteError ? true : undefined} aria-describedby={noteError ? 'list-note-error' : undefined} />
                             {noteError && <span id="list-note-error" class="field-error">{noteError}</span>}
                             <button type="submit" id="save-list-note" disabled={save.busy}>Uložit</button>
-                            <button type="button" class="quiet" onClick={() => editNote(null)}>Zrušit</button>
+                            <button type="button" class="quiet" onClick={() => { letNoteGo(); editNote(null); }}>Zrušit</button>
                         </form>
                     )}
                     {!held.gone && <ErrorLine text={save.error} />}
