@@ -49,7 +49,6 @@ void PatientClinicalCard::describe(Fields& f) {
 }
 
 PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
-    failure_of([&] { patients::ensure_rich_text_columns(db); });
     PatientClinicalCard card;
     try {
         card.anamnesis = patients::load_patient_row(db, patient_id);
@@ -66,7 +65,6 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     };
     rows_of(db, card.permanent_diagnoses, visits::patient_diagnosis_row_select,
             visits::patient_diagnosis_rows_of_patient);
-    failure_of([&] { visits::ensure_visit_columns(db); });
     // The visits' procedures and material, the longest reads of a long card, go on a second connection where the
     // pool has one free at once, while this one reads the rest; each list is one statement either way.
     const auto visit_lines = [&](const Db& on) {
