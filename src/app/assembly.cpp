@@ -18,7 +18,6 @@
 #include "features/patients/record_counts.h"
 #include "features/patients/sample_patient.h"
 #include "features/printing/print_preview.h"
-#include "features/reports/report_indexes.h"
 #include "features/updates/program_files.h"
 #include "features/users/workplaces.h"
 #include "features/visits/upkeep.h"
@@ -35,10 +34,10 @@ AreaUpkeep area_upkeep() {
     areas.after_migration.push_back(codebooks::ensure_transport_codebook);
     areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
     areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
-    for (auto* step : {billing::prepare_batch_creation, billing::ensure_user_choice_columns,
-                       cash::ensure_cash_receipt_structure, patients::ensure_rich_text_columns,
-                       reports::ensure_report_indexes, users::ensure_user_ui_columns, visits::ensure_visit_columns}) {
-        areas.at_connect.push_back(step);
+    for (auto* step :
+         {billing::prepare_batch_creation, billing::ensure_user_choice_columns, cash::ensure_cash_receipt_structure,
+          patients::ensure_rich_text_columns, users::ensure_user_ui_columns, visits::ensure_visit_columns}) {
+        areas.of_older_versions.push_back(step);
     }
     areas.seed_demo = patients::seed_sample_patient;
     return areas;

@@ -96,6 +96,9 @@ constexpr SchemaMigration catalogue[] = {
      "Tabulky a sloupce, které dosud přidávala údržba nebo příkaz při prvním použití (šifrovací klíč, stav dat, "
      "počty záznamů pacientů, razítka číselníků, HTML textů a karty, EET pracovišť, plátce dokladu, neschopenky, "
      "laboratoř)"},
+    {46, "046_indexy_prvniho_pouziti",
+     "Indexy, které dosud přidávala údržba při každém spuštění (data výkonů, receptů, dávek, faktur a pokladních "
+     "dokladů)"},
 };
 
 }  // namespace

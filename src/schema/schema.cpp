@@ -140,7 +140,9 @@ void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
     AreaUpkeep without_sample = areas;
     without_sample.seed_demo = nullptr;
     run_full_upkeep(db, without_sample);
-    for (const UpkeepStep& step : areas.at_connect) failure_of([&] { step(db); });
+    if (version < newest_schema_version) {
+        for (const UpkeepStep& step : areas.of_older_versions) failure_of([&] { step(db); });
+    }
 }
 
 MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
@@ -174,7 +176,6 @@ MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
     } else {
         run_short_upkeep(db);
     }
-    for (const UpkeepStep& step : areas.at_connect) failure_of([&] { step(db); });
     return summary;
 }
 

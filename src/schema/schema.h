@@ -10,7 +10,7 @@
 
 namespace talvoran {
 
-inline constexpr unsigned newest_schema_version = 45;
+inline constexpr unsigned newest_schema_version = 46;
 
 using UpkeepStep = std::function<void(const Db&)>;
 
@@ -18,9 +18,9 @@ using UpkeepStep = std::function<void(const Db&)>;
 struct AreaUpkeep {
     /// Tables and default rows, in the full upkeep after a migration. A failure of one is passed over.
     std::vector<UpkeepStep> after_migration;
-    /// Columns and indexes of busy tables, at every connect before any command runs: built later, they would change
-    /// a table under another workstation's open transaction. A failure of one is passed over.
-    std::vector<UpkeepStep> at_connect;
+    /// The columns and indexes that versions before the migrations made them added at their first use, for a backup
+    /// of such a version to load into. A failure of one is passed over.
+    std::vector<UpkeepStep> of_older_versions;
     /// Fills an empty practice with the sample patient when the installation asks for that.
     UpkeepStep seed_demo;
 };

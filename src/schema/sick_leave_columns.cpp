@@ -147,6 +147,12 @@ void ensure_sick_leave_columns(const Db& db) {
             db.try_execute(
                 fmt::format("ALTER TABLE `laborator_vysledky` ADD COLUMN IF NOT EXISTS `{}` {}", column, definition));
         }
+    });
+    ensure_sick_leave_codebooks(db);
+}
+
+void ensure_sick_leave_codebooks(const Db& db) {
+    db.run_once("sick leave codebooks", [&] {
         db.try_execute(
             "UPDATE `neschopenky` SET `duvod_osetrovani` = LEFT(COALESCE(NULLIF(`druh_nemoci`, ''), 'Onemocnění'), 40) "
             "WHERE `typ_pn` = 'N' AND (`duvod_osetrovani` IS NULL OR `duvod_osetrovani` = '')");

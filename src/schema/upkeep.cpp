@@ -44,6 +44,17 @@ constexpr std::string_view first_workplace =
     "`jmenovka_pracoviste`, `typ_pracoviste`) VALUES "
     "(1, '00000000', '00000001', '000', '001', '001', 'Ambulance praktického lékaře', 'Ambulance', 'Ambulance')";
 
+// At every start, one statement each: a practice without any workplace, or without any account.
+constexpr std::string_view first_workplace_if_none =
+    "INSERT IGNORE INTO `pracoviste` (`id`, `icz`, `icp`, `pcz`, `odbornost_kod`, `odbornost_preskripce`, `nazev`, "
+    "`jmenovka_pracoviste`, `typ_pracoviste`) SELECT 1, '00000000', '00000001', '000', '001', '001', "
+    "'Ambulance praktického lékaře', 'Ambulance', 'Ambulance' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM `pracoviste`)";
+
+constexpr std::string_view administrator_account_if_none =
+    "INSERT IGNORE INTO `uzivatele` (`username`, `password_hash`, `cele_jmeno`, `kategorie_role`, `pracoviste_id`) "
+    "SELECT 'talvoran', '', 'Správce systému (výchozí účet)', 'Správce', 1 FROM DUAL "
+    "WHERE NOT EXISTS (SELECT 1 FROM `uzivatele`)";
+
 constexpr std::string_view administrator_name = "Správce systému (výchozí účet)";
 
 constexpr std::string_view administrator_account =
@@ -188,8 +199,8 @@ void run_full_upkeep(const Db& db, const AreaUpkeep& areas) {
 }
 
 void run_short_upkeep(const Db& db) {
-    if (count_of(db, "SELECT COUNT(*) FROM `pracoviste`") == 0) db.try_execute(first_workplace);
-    if (count_of(db, "SELECT COUNT(*) FROM `uzivatele`") == 0) db.try_execute(administrator_account);
+    db.try_execute(first_workplace_if_none);
+    db.try_execute(administrator_account_if_none);
     seed_administrator_password(db);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/assembly.h"
 #include "core/text.h"
+#include "db/named_lock.h"
 #include "db/parameters.h"
 #include "features/connection/db_config.h"
 #include "platform/files.h"
@@ -25,7 +26,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto call_limit = 30s;
+// A command may wait for a lock that another command of the run holds, as long as the program waits for one; the
+// margin is for its own work on a busy machine.
+constexpr auto call_limit = named_lock_wait + 30s;
 constexpr int worker_count = 8;
 /// How far into records and lists the bad values go; the arguments themselves are level 0.
 constexpr int deepest_member = 2;

@@ -54,7 +54,9 @@ DatabaseServer::DatabaseServer(Tuning tuning) : DatabaseServer(tuning, Setup{}) 
 DatabaseServer::DatabaseServer(Tuning tuning, Setup setup)
     : tuning_(tuning), setup_(std::move(setup)), folder_("talvoran-mariadb-", parent_folder(tuning)) {
     if (!setup_.temporary_folder_size.empty() || !setup_.data_folder_size.empty()) {
-        if (const std::string why_not = why_no_small_temporary_folder(); !why_not.empty()) fail("{}", why_not);
+        const std::string why_not =
+            setup_.data_folder_size.empty() ? why_no_small_temporary_folder() : why_no_small_data_disk();
+        if (!why_not.empty()) fail("{}", why_not);
         fs::create_directories(small_temporary_folder());
         fs::create_directories(small_data_folder());
     }
@@ -94,6 +96,11 @@ DatabaseServer& DatabaseServer::shared() {
 std::string DatabaseServer::why_no_small_temporary_folder() {
     const NamespaceEntry& entry = own_mount_and_network();
     return entry.why_not.empty() ? "" : "a server's small temporary folder needs mounts of its own: " + entry.why_not;
+}
+
+std::string DatabaseServer::why_no_small_data_disk() {
+    const NamespaceEntry& entry = own_mount_and_network();
+    return entry.why_not.empty() ? "" : "a server's full data disk needs mounts of its own: " + entry.why_not;
 }
 
 fs::path DatabaseServer::small_temporary_folder() const {

@@ -44,6 +44,8 @@ public:
     DatabaseServer(Tuning tuning, Setup setup);
     /// Empty where this computer lets a server have a small temporary folder of its own; else why not.
     static std::string why_no_small_temporary_folder();
+    /// Empty where this computer lets a server have a small data disk of its own; else why not.
+    static std::string why_no_small_data_disk();
 
     /// The server that the tests of this program share.
     static DatabaseServer& shared();

@@ -642,10 +642,6 @@ void prepare_batch_creation(const Db& db) {
     cash::ensure_facility_eet_columns(db);
     catalogues::ensure_day_care_table(db);
     codebooks::ensure_transport_codebook(db);
-    // The insurer is compared trimmed, which no index serves, so the month's care is found by its date.
-    db.ensure_once("billing.care_dates",
-                   {"CREATE INDEX IF NOT EXISTS idx_amb_vyk_datum ON ambulantni_vykony (datum)",
-                    "CREATE INDEX IF NOT EXISTS idx_amb_zulp_datum ON ambulantni_zulp_zum (datum)"});
 }
 
 BillingBatch create_billing_batch(Call& call, const CreateBillingBatchInput& input) {

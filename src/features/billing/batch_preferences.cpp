@@ -124,7 +124,6 @@ void ensure_user_choice_columns(const Db& db) {
 UserBillingBatchPrefs get_user_billing_batch_prefs(Call& call, const std::optional<std::string>& username) {
     const std::string name = trim(username.value_or(""));
     const Db db = call.db("MariaDB není připojena.");
-    ensure_user_choice_columns(db);
     // The built-in administrator's preset; it fills blanks only.
     db.try_execute(R"(UPDATE uzivatele SET
         vyber_pojistoven_davky = COALESCE(NULLIF(TRIM(vyber_pojistoven_davky), ''), '111'),

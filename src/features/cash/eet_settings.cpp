@@ -23,7 +23,6 @@ void ensure_facility_eet_columns(const Db& db) {
                 "UPDATE pracoviste SET zahrnout_do_kapitace = 1 WHERE (id = 1 OR odbornost_kod IN ('001', '002', "
                 "'014', '603')) AND COALESCE(typ_pracoviste, 'Ambulance') NOT IN ('Jednodenní péče', 'Lůžkové', "
                 "'Domácí péče')");
-        db.try_execute("DROP TABLE IF EXISTS icz");
         db.try_execute(
             "ALTER TABLE pracoviste ADD COLUMN IF NOT EXISTS eet_aktivni TINYINT(1) NOT NULL DEFAULT 0, "
             "ADD COLUMN IF NOT EXISTS eet_rezim VARCHAR(20) NOT NULL DEFAULT 'PLAYGROUND', "

@@ -49,7 +49,6 @@ void PatientClinicalCard::describe(Fields& f) {
 }
 
 PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
-    failure_of([&] { patients::ensure_rich_text_columns(db); });
     PatientClinicalCard card;
     try {
         card.anamnesis = patients::load_patient_row(db, patient_id);
@@ -60,7 +59,6 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
                                         std::string_view condition) {
         read_list(patient_id, list, [&] { return on.all<Row>(fmt::format("{} {}", select, condition), patient_id); });
     };
-    failure_of([&] { visits::ensure_visit_columns(db); });
     // The lists depend on none of each other: each group of reads goes on a connection of its own where the pool has
     // one free at once, so that a card waits for its longest group rather than for every list one after another. Each
     // group fills only its own lists of the card.

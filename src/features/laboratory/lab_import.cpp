@@ -238,7 +238,6 @@ LabImportFolderStatus check_lab_import_folder(Call& call, std::optional<std::str
 LabImportResult import_lab_results_dasta(Call& call, std::optional<std::string> mode,
                                          std::optional<std::string> custom_folder_path) {
     const Db db = call.db();
-    ensure_sick_leave_columns(db);
     LabImportResult result;
     result.folder_path = lab_import_folder(db, custom_folder_path);
     if (result.folder_path.empty()) fail("{}", no_folder);

@@ -29,7 +29,6 @@ const std::string_view lab_result_select =
     "COALESCE(CAST(hodnoty_json AS CHAR), '') AS values_json FROM laborator_vysledky ";
 
 std::vector<LabResult> load_patient_lab_results(const Db& db, std::int64_t patient_id) {
-    ensure_sick_leave_columns(db);
     return db.all<LabResult>(
         fmt::format("{}WHERE pacient_id = ? ORDER BY datum DESC, cas DESC, id DESC", lab_result_select), patient_id);
 }
@@ -39,7 +38,6 @@ LabResult load_lab_result(const Db& db, std::int64_t id) {
 }
 
 void link_orphan_lab_results(const Db& db, std::int64_t patient_id) {
-    ensure_sick_leave_columns(db);
     const auto stored =
         db.first<std::string>("SELECT COALESCE(rodne_cislo, '') FROM pacienti WHERE id = ? LIMIT 1", patient_id);
     if (!stored || is_placeholder_birth_number(*stored)) return;

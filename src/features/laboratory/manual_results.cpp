@@ -42,7 +42,6 @@ LabResult save_patient_lab_result(Call& call, const SavePatientLabResultInput& i
     const std::string date = is_blank(input.date) ? local_today().iso() : parse_date_ymd_or_dmy(input.date).iso();
     constexpr std::string_view failed = "Chyba při uložení laboratorního výsledku: ";
     const Db saving = db.on_failure(std::string(failed));
-    on_failure(failed, [&] { ensure_sick_leave_columns(db); });
     const std::string category = trim_or(input.category, "OBECNE");
     const std::string sender = trim(input.sender_name.value_or(""));
     const auto time = parse_time_hms(input.time);

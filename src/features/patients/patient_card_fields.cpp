@@ -259,7 +259,6 @@ void ensure_rich_text_columns(const Db& db) {
 void save_patient_card(const Db& db, const UpdatePatientCardInput& card,
                        const std::optional<UpdatePatientCardInput>& read) {
     static const std::string sql = build_update();
-    ensure_rich_text_columns(db);
 
     Params params;
     PatientCardFields::each(card, [&]<class Member>(const CardField& field, const Member& value) {

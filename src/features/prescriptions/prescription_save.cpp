@@ -312,7 +312,6 @@ const std::vector<ComparedField>& compared_header_fields() {
 PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInput input,
                                           const std::optional<SavePatientPrescriptionInput>& read) {
     const Db db = call.db();
-    failure_of([&] { visits::ensure_visit_columns(db); });
 
     std::vector<const SavePrescriptionItemInput*> kept;
     for (const auto& item : input.items) {

@@ -2,7 +2,6 @@
 
 #include "core/text.h"
 #include "features/reports/report_days.h"
-#include "features/reports/report_indexes.h"
 
 namespace talvoran::reports {
 const std::string_view patient_counts_query = R"(
@@ -21,7 +20,6 @@ const std::string_view patient_counts_query = R"(
 ReportPatientCounts get_report_patient_counts(Call& call, const std::string& date_from, const std::string& date_to,
                                               const std::optional<std::string>& insurance_code) {
     const Db db = call.db(report_not_connected);
-    ensure_report_indexes(db);
     ReportPatientCounts report{.date_from = report_day_or(date_from, "2000-01-01"),
                                .date_to = report_day_or(date_to, "2099-12-31"),
                                .insurance_code = trim(insurance_code.value_or(""))};

@@ -7,7 +7,6 @@
 #include "core/text.h"
 #include "features/reports/patient_counts.h"
 #include "features/reports/report_days.h"
-#include "features/reports/report_indexes.h"
 
 namespace talvoran::reports {
 namespace {
@@ -90,7 +89,6 @@ RegistryPeriodPatientsReport get_registry_period_patients(Call& call, const std:
                                                           const std::string& date_to,
                                                           const std::optional<std::string>& procedure_code) {
     const Db db = call.db(report_not_connected);
-    ensure_report_indexes(db);
     RegistryPeriodPatientsReport report{.date_from = report_day_or(date_from, "2000-01-01"),
                                         .date_to = report_day_or(date_to, "2099-12-31"),
                                         .procedure_code = trim(procedure_code.value_or(""))};

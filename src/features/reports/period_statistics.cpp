@@ -1,7 +1,6 @@
 #include "features/reports/period_statistics.h"
 
 #include "core/dates.h"
-#include "features/reports/report_indexes.h"
 
 namespace talvoran::reports {
 // The latest visit is grouped once and serves both patient counts.
@@ -39,7 +38,6 @@ ClinicPeriodStats get_clinic_period_stats(Call& call, const std::string& date_fr
 
     ClinicPeriodStats stats;
     if (call.has_database()) {
-        ensure_report_indexes(call.db());
         stats = call.db()
                     .on_failure("Chyba dotazu do MariaDB (statistiky za období): ")
                     .one<ClinicPeriodStats>(statistics_query, first, last, first, last, first, last, first, last, first,

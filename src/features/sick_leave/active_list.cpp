@@ -9,7 +9,7 @@
 namespace talvoran::sick_leave {
 
 std::vector<ActiveSickLeaveRow> load_active_sick_leaves(const Db& db) {
-    ensure_sick_leave_columns(db);
+    ensure_sick_leave_codebooks(db);
     return db.on_failure("Chyba při načtení seznamu aktivních neschopenek: ").all<ActiveSickLeaveRow>(R"(
         SELECT CAST(n.id AS SIGNED) AS id, CAST(n.pacient_id AS SIGNED) AS patient_id,
                COALESCE(p.prijmeni, '') AS patient_last_name, COALESCE(p.jmeno, '') AS patient_first_name,

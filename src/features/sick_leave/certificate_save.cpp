@@ -220,7 +220,7 @@ void refuse_taken_decision_number(const Db& db, const std::string& number, std::
 SickLeaveRecord save_patient_sick_leave(Call& call, const SavePatientSickLeaveInput& in,
                                         const std::optional<SavePatientSickLeaveInput>& read) {
     const Db db = call.db();
-    ensure_sick_leave_columns(db);
+    ensure_sick_leave_codebooks(db);
     const EpnSettings settings =
         load_epn_settings(db, in.workplace_id && *in.workplace_id > 0 ? *in.workplace_id : 1, in.actor_username);
     Assignments columns = shared_columns(in, settings);

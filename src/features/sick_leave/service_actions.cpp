@@ -220,7 +220,7 @@ std::string epn_request_xml(std::string_view operation, const RequestParties& pa
 
 CsszEpnServiceResult execute_cssz_epn_service(Call& call, const CsszEpnServiceRequestInput& input) {
     const Db db = call.db();
-    ensure_sick_leave_columns(db);
+    ensure_sick_leave_codebooks(db);
     const std::string action = trim(input.service_action);
     const EpnSettings settings = load_epn_settings(db, std::nullopt, input.actor_username);
     if (equals_ignore_case(action, "VratIcpe") || equals_ignore_case(action, "TestService")) {

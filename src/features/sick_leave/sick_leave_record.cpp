@@ -93,7 +93,7 @@ SickLeaveRecord load_sick_leave(const Db& db, std::int64_t id) {
 std::vector<SickLeaveRecord> load_patient_sick_leaves(const Db& db, std::int64_t patient_id) {
     static const std::string sql = fmt::format(
         "{} WHERE pacient_id = ? ORDER BY COALESCE(datum_vystaveni, neschopnost_od) DESC, id DESC", sick_leave_select);
-    ensure_sick_leave_columns(db);
+    ensure_sick_leave_codebooks(db);
     return db.all<SickLeaveRecord>(sql, patient_id);
 }
 

@@ -26,7 +26,6 @@ void save_user_quick_visit_report(Call& call, std::optional<std::int64_t> user_i
     // Without a database there is nothing to keep it in; a write that fails is told, never answered as kept.
     if (!call.has_database()) return;
     const Db db = call.db().on_failure("Chyba při uložení rychlé sestavy uživatele: ");
-    ensure_user_ui_columns(db);
     const std::string report = trim(quick_report);
     const std::string name = trim(username.value_or(""));
     bool account_gone = false;

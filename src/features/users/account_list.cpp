@@ -47,7 +47,6 @@ bool is_administrator(const Db& db, const std::string& name) {
 
 std::vector<AppUserAccessRow> get_app_users_access(Call& call, std::optional<std::string> actor_username) {
     const Db db = call.db();
-    ensure_user_ui_columns(db);
     const std::string name = trim(actor_username.value_or(""));
     if (name.empty()) return {};
 

@@ -228,7 +228,6 @@ void create_account(const Db& db, const SaveAppUserAccessInput& input, const Pre
 
 void save_app_user_access(Call& call, SaveAppUserAccessInput input, std::optional<SaveAppUserAccessInput> read) {
     const Db db = call.db();
-    ensure_user_ui_columns(db);
     const ActingUser actor = find_acting_user(db, input.actor_username);
     const Prepared prepared{.full_name = trim(input.full_name),
                             .upper_tab = trim_or(input.horni_zalozka, "Karta"),

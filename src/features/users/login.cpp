@@ -155,7 +155,6 @@ LoginResult login_user(Call& call, std::string username, std::string password,
             "Databáze MariaDB není připojena. Nejprve prosím dokončete instalaci lokální MariaDB nebo nastavte "
             "připojení k hlavnímu počítači v síti LAN.");
     const Db db = call.db();
-    ensure_user_ui_columns(db);
 
     const Db checked = db.on_failure("Chyba ověření uživatele v databázi: ");
     // The accounts are not read behind a swap that waits for the practice's tables.

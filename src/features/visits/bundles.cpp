@@ -285,7 +285,6 @@ void delete_procedure_bundle_item(Call& call, std::int64_t item_id,
 
 ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyProcedureBundleInput input) {
     const Db db = call.db();
-    ensure_visit_columns(db);
     // Held over the whole bundle, whose procedures each take it again.
     const NamedLock counting = patients::lock_record_counts(db);
     const auto bundle = bundle_by_id(db, input.bundle_id);

@@ -13,14 +13,12 @@ namespace {
 
 ZulpItemRow save_zulp_command(Call& call, SavePatientZulpInput input, const std::optional<SavePatientZulpInput>& read) {
     const Db db = call.db();
-    ensure_visit_columns(db);
     return save_patient_zulp(db, std::move(input), read);
 }
 
 VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput input,
                                          const std::optional<SavePatientProcedureInput>& read) {
     const Db db = call.db();
-    ensure_visit_columns(db);
     return save_patient_procedure(db, std::move(input), read);
 }
 

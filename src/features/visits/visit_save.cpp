@@ -114,7 +114,6 @@ const std::vector<ComparedField>& compared_visit_fields() {
 
 VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::optional<CreateVisitInput>& read) {
     const Db db = call.db();
-    ensure_visit_columns(db);
 
     const LocalTime now = local_now();
     const std::string date = normalize_date_iso(input.date).value_or(now.date.iso());

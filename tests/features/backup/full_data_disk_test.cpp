@@ -23,7 +23,7 @@ using testing::StartsWith;
 class FullDataDisk : public testing::Test {
 protected:
     void SetUp() override {
-        if (const std::string why_not = DatabaseServer::why_no_small_temporary_folder(); !why_not.empty())
+        if (const std::string why_not = DatabaseServer::why_no_small_data_disk(); !why_not.empty())
             GTEST_SKIP() << why_not;
         fs::create_directories(sandbox.home() / "aria");
         // Every table in a file of its own, as a practice's server keeps them. The engine's own files have their

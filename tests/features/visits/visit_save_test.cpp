@@ -409,7 +409,8 @@ TEST_F(VisitSaveTest, RefusesAnInputOfTheWrongShapeBeforeTouchingTheDatabase) {
     EXPECT_EQ(count("navstevy"), 0);
 }
 
-TEST_F(VisitSaveTest, OnlyTheFirstSaveOfAConnectedDatabaseLooksAfterItsColumns) {
+// The migrations make the visits' columns: no save, the first of a connected database neither, changes a table.
+TEST_F(VisitSaveTest, NoSaveChangesATable) {
     const auto schema_changes = [&] {
         return db.one<std::int64_t>(
             "SELECT CAST(VARIABLE_VALUE AS SIGNED) FROM information_schema.GLOBAL_STATUS "
@@ -417,11 +418,9 @@ TEST_F(VisitSaveTest, OnlyTheFirstSaveOfAConnectedDatabaseLooksAfterItsColumns) 
     };
     const auto before = schema_changes();
     save({{"procedures", json::array()}});
-    const auto after_first = schema_changes();
-    EXPECT_GT(after_first, before);
     save({{"procedures", json::array()}});
     call("save_patient_zulp", {{"input", {{"patientId", patient}, {"code", "0000502"}}}});
-    EXPECT_EQ(schema_changes(), after_first);
+    EXPECT_EQ(schema_changes(), before);
 }
 
 TEST_F(VisitSaveTest, ReadsNullTextsAsEmptyAndKeepsAbsentListsApart) {
