@@ -203,7 +203,7 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     on_failure(starting_mariadb_dump, [&] { dump.emplace(program); });
     bool dump_failed = false;
     // Other stations save while the dump runs: the counts are of the rows that it wrote.
-    DumpRowCount rows;
+    DumpRowCountAside rows;
     const auto read_dump = [&](char* buffer, std::size_t size) {
         const std::size_t count = dump->read_output(buffer, size);
         if (count == 0) {
@@ -220,7 +220,7 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     std::size_t manifest_sent = 0;
     const auto read_manifest = [&](char* buffer, std::size_t size) {
         if (!manifest_text) {
-            counts = counted_rows(rows);
+            counts = counted_rows(rows.counted());
             manifest.patients_count = counts.patients;
             manifest.visits_count = counts.visits;
             manifest.procedures_count = counts.procedures;

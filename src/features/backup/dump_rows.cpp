@@ -1,6 +1,7 @@
 #include "features/backup/dump_rows.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace talvoran::backup {
 namespace {
@@ -8,6 +9,8 @@ namespace {
 constexpr std::string_view insert_into = "INSERT INTO `";
 /// Longer than the start of an insert into any table of the program.
 constexpr std::size_t longest_start = 200;
+/// The most that waits to be counted: the count is far quicker than the compression, so this holds only a stall.
+constexpr std::size_t most_waiting_bytes = 16 << 20;
 
 /// What an insert's values outside quotes are read for.
 constexpr bool is_special(char c) {
@@ -122,6 +125,56 @@ void DumpRowCount::add(std::string_view bytes) {
 std::int64_t DumpRowCount::rows_of(std::string_view table) const {
     const auto found = counted_.find(table);
     return found == counted_.end() ? 0 : found->second;
+}
+
+DumpRowCountAside::DumpRowCountAside() : counting_([this] { count(); }) {}
+
+DumpRowCountAside::~DumpRowCountAside() {
+    close();
+}
+
+void DumpRowCountAside::add(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::unique_lock lock(mutex_);
+    if (closed_) throw std::logic_error("a dump's piece added after its count");
+    changed_.wait(lock, [&] { return waiting_bytes_ < most_waiting_bytes; });
+    pieces_.emplace_back(bytes);
+    waiting_bytes_ += bytes.size();
+    changed_.notify_all();
+}
+
+const DumpRowCount& DumpRowCountAside::counted() {
+    close();
+    if (failed_) std::rethrow_exception(failed_);
+    return rows_;
+}
+
+void DumpRowCountAside::close() {
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    changed_.notify_all();
+    if (counting_.joinable()) counting_.join();
+}
+
+void DumpRowCountAside::count() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return closed_ || !pieces_.empty(); });
+        if (pieces_.empty()) return;
+        const std::string piece = std::move(pieces_.front());
+        pieces_.pop_front();
+        lock.unlock();
+        try {
+            if (!failed_) rows_.add(piece);
+        } catch (...) {
+            failed_ = std::current_exception();
+        }
+        lock.lock();
+        waiting_bytes_ -= piece.size();
+        changed_.notify_all();
+    }
 }
 
 }  // namespace talvoran::backup

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // The rows of a dump as the dump tool writes them, counted as they pass: a summary of the archive then counts what
 // the archive holds, of the dump's own moment, while other stations go on saving.
@@ -33,6 +38,33 @@ private:
     bool escaped_ = false;
     int depth_ = 0;
     std::map<std::string, std::int64_t, std::less<>> counted_;
+};
+
+/// Counts the pieces on a thread of its own, so that the archive's compression, which the dump waits for, never
+/// waits for the count.
+class DumpRowCountAside {
+public:
+    DumpRowCountAside();
+    ~DumpRowCountAside();
+    DumpRowCountAside(const DumpRowCountAside&) = delete;
+    DumpRowCountAside& operator=(const DumpRowCountAside&) = delete;
+
+    void add(std::string_view bytes);
+    /// Once every piece added is counted.
+    const DumpRowCount& counted();
+
+private:
+    void count();
+    void close();
+
+    DumpRowCount rows_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> pieces_;
+    std::size_t waiting_bytes_ = 0;
+    bool closed_ = false;
+    std::exception_ptr failed_;
+    std::thread counting_;
 };
 
 }  // namespace talvoran::backup

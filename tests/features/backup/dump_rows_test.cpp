@@ -26,10 +26,16 @@ TEST(DumpRowCountTest, CountsEachTablesRowsHoweverTheDumpIsCutIntoPieces) {
     for (const std::size_t piece : {dump.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
         SCOPED_TRACE(piece);
         DumpRowCount rows;
-        for (std::size_t at = 0; at < dump.size(); at += piece) rows.add(dump.substr(at, piece));
-        EXPECT_EQ(rows.rows_of("navstevy"), 4);
-        EXPECT_EQ(rows.rows_of("pacienti"), 2);
-        EXPECT_EQ(rows.rows_of("recepty"), 0);
+        DumpRowCountAside aside;
+        for (std::size_t at = 0; at < dump.size(); at += piece) {
+            rows.add(dump.substr(at, piece));
+            aside.add(dump.substr(at, piece));
+        }
+        for (const DumpRowCount* counted : {static_cast<const DumpRowCount*>(&rows), &aside.counted()}) {
+            EXPECT_EQ(counted->rows_of("navstevy"), 4);
+            EXPECT_EQ(counted->rows_of("pacienti"), 2);
+            EXPECT_EQ(counted->rows_of("recepty"), 0);
+        }
     }
 }
 
