@@ -139,6 +139,22 @@ int main() {
         workstation.dispatcher().run("update_billing_document", document_save(-2).dump());
         const Pair document_times = measure(workstation, table, "update_billing_document", document_save, runs);
 
+        // A receipt of five lines whose payment is changed: sent with what was read, its lines are merged one by one
+        // with those stored; the bare save sends nothing read and writes the lines as sent.
+        json lines = json::array();
+        for (int line = 1; line <= 5; ++line)
+            lines.push_back({{"purpose", fmt::format("Položka {}", line)}, {"amount", 100 * line}});
+        workstation.call("save_patient_cash_receipt",
+                         {{"input", {{"patientId", patient}, {"issueDate", "2031-01-05"}, {"items", lines}}}});
+        json receipt = workstation.call("get_patient_cash_receipts", {{"patientId", patient}})["receipts"].at(0);
+        receipt["patientId"] = patient;
+        const auto receipt_save = [&](int turn) {
+            json read = receipt;
+            receipt["paymentMethod"] = turn % 4 < 2 ? "Hotově" : "Platební kartou";
+            return turn % 2 == 0 ? json{{"input", receipt}, {"read", read}} : json{{"input", receipt}};
+        };
+        const Pair receipt_times = measure(workstation, table, "save_patient_cash_receipt", receipt_save, runs);
+
         fmt::print("the card's save of patient {}: {:.2f} ms with the merge, {:.2f} ms without; ratio {:.2f}\n",
                    patient, card_times.merged_ms, card_times.before_ms, card_times.merged_ms / card_times.before_ms);
         fmt::print(
@@ -167,6 +183,16 @@ int main() {
              .unit = "ms",
              .bare = document_times.before_ms,
              .aim = "ratio <= 1.2"});
+        fmt::print(
+            "a receipt's save with {} lines: {:.2f} ms with each line merged, {:.2f} ms sent without what was read; "
+            "ratio {:.2f}\n",
+            receipt["items"].size(), receipt_times.merged_ms, receipt_times.before_ms,
+            receipt_times.merged_ms / receipt_times.before_ms);
+        bench::print_figure({.name = fmt::format("A receipt's save with its lines merged, median of {}", runs),
+                             .measured = receipt_times.merged_ms,
+                             .unit = "ms",
+                             .bare = receipt_times.before_ms,
+                             .aim = "ratio <= 1.2"});
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());

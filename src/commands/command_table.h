@@ -57,6 +57,9 @@ struct ComparedLines {
     /// the lines have no rows of their own but lie, in order, in the record's row: each field's expression reads it
     /// there at the line's place, its one `?`, counted from 0.
     std::string_view row;
+    /// Of a list of ids of stored records of this kind, such as the batches that an invoice bills, with no fields
+    /// (`fields` null): `row` is then "SELECT id FROM … WHERE …" of the ids that the record holds now, by its id.
+    std::string_view members = {};
 };
 
 /// A stored record that a command acts on: it is read again, in the transaction that acts on it, and a record gone
@@ -101,6 +104,8 @@ public:
         std::string_view patient;
         /// The record's patient is one of its fields, which its form picks: a save may give it to another patient.
         bool picks_patient = false;
+        /// The lists that the command saves on their own, each an argument beside the list as read.
+        std::vector<ComparedLines> lists;
     };
 
     /// Where a command is added, it says which stored records it acts on, or that it acts on none.
@@ -121,6 +126,18 @@ public:
         /// A list of lines of the save named last, each compared with its own row by its id.
         Entry& compares_lines(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row) {
             command_.records.back().lines.push_back({list, &fields, row});
+            return *this;
+        }
+        /// A list of ids of records of `kind` that the save named last holds, compared member by member; `stored`
+        /// selects the ids that the record holds now.
+        Entry& compares_members(std::string_view list, std::string_view kind, std::string_view stored) {
+            command_.records.back().lines.push_back({list, nullptr, stored, kind});
+            return *this;
+        }
+        /// A list saved on its own, the argument `list`, compared member by member with the list as read ("read"):
+        /// each member by its key in its row, "FROM … WHERE id = ?".
+        Entry& compares_list(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row) {
+            command_.lists.push_back({list, &fields, row});
             return *this;
         }
         Entry& deletes(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::remove); }

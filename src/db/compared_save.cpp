@@ -148,7 +148,7 @@ std::map<std::string, std::string, std::less<>> expressions_by_alias(std::string
         } else if (depth == 0 && c == ',') {
             add(select.substr(start, i - start));
             start = i + 1;
-        } else if (depth == 0 && select.substr(i).starts_with(" FROM ")) {
+        } else if (depth == 0 && (c == ' ' || c == '\n') && select.substr(i + 1).starts_with("FROM ")) {
             select = select.substr(0, i);
             break;
         }

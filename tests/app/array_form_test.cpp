@@ -61,7 +61,7 @@ const ArrayForm array_forms[] = {
     {"BulkCreateBillingBatchesInput", 11, "1-7"},
     {"BulkDiagnosisItemInput", 3, "0"},
     {"BulkExtendSickLeavesInput", 4, ""},
-    {"CashReceiptLineItem", 2, ""},
+    {"CashReceiptLineItem", 3, ""},
     {"CheckBatchVzpKontrolInput", 5, "0-1"},
     {"ClinicFacility", 23, "0-10"},
     {"CodebookManifest", 4, "0-1,3", from_file<codebooks::CodebookManifest>()},

@@ -1636,6 +1636,93 @@ private:
     bool line_first_;
 };
 
+/// One station changes a field of the record's own and another, from the same read, adds a member to one of its lists
+/// of ids; or the member first.
+class RecordAndMember {
+public:
+    RecordAndMember(StoredRecords& test, std::string_view name, const CommandTable::Command& command,
+                    const StoredRecord& record, const ComparedLines& members, bool member_first)
+        : test_(test),
+          name_(name),
+          save_(test, name, command, record),
+          members_(members),
+          member_first_(member_first) {}
+
+    std::string fault() {
+        try {
+            return try_case();
+        } catch (const std::exception& cause) {
+            return fmt::format("the case could not be made: {}", truncate_chars(cause.what(), 200));
+        }
+    }
+
+private:
+    bool holds(std::int64_t member) const {
+        return test_.db.exists(fmt::format("SELECT 1 FROM ({}) AS m WHERE m.id = ?", members_.row), save_.key(),
+                               member);
+    }
+
+    /// The arguments with one field of the record changed, and where it stays stored; empty where none takes.
+    std::string change_field(Workstation& station, std::optional<std::size_t>& changed) const {
+        for (std::size_t i = 0; i < save_.fields.size(); ++i) {
+            const std::string key = save_.fields[i]->key;
+            const std::size_t column = save_.columns[i];
+            const auto before = save_.stored()[column];
+            for (const json& value : other_values_than(save_.arguments[save_.input][key])) {
+                const Reply reply = station.run(name_, save_.with_value(key, value));
+                if (!reply.ok) {
+                    if (reply.text.find(changed_elsewhere) == std::string::npos) continue;
+                    return fmt::format("„{}“ refused ({})", key, truncate_chars(reply.text, 200));
+                }
+                if (save_.stored()[column] == before) continue;
+                changed = column;
+                return "";
+            }
+        }
+        return "";
+    }
+
+    std::string add_member(Workstation& station, std::int64_t member) const {
+        json arguments = save_.arguments;
+        arguments[save_.input][std::string(members_.list)].push_back(member);
+        const Reply reply = station.run(name_, arguments);
+        if (!reply.ok) return fmt::format("the member was not added: {}", truncate_chars(reply.text, 200));
+        if (!holds(member)) return "the member added is not stored";
+        return "";
+    }
+
+    std::string try_case() {
+        if (auto not_made = save_.make(test_.workstation); !not_made.empty()) return not_made;
+        if (save_.fields.empty()) return "no field of the record's own to change";
+        const Kind* kind = kind_named(members_.members);
+        if (kind == nullptr) return fmt::format("no record of the kind {} is made here", members_.members);
+        const std::int64_t member = kind->make(test_).id.get<std::int64_t>();
+        const auto other_station = test_.another_workstation();
+        std::optional<std::size_t> column;
+        if (member_first_) {
+            if (auto fault = add_member(*other_station, member); !fault.empty()) return fault;
+            if (auto fault = change_field(test_.workstation, column); !fault.empty())
+                return "member added there, a field here: " + fault;
+            if (!column) return "the member added there, and no field could be changed here";
+            if (!holds(member)) return "the member added there was taken off by the save of a field here";
+            return "";
+        }
+        if (auto fault = change_field(*other_station, column); !fault.empty()) return fault;
+        if (!column) return "no field could be changed at another station";
+        const auto between = save_.stored()[*column];
+        if (auto fault = add_member(test_.workstation, member); !fault.empty())
+            return "a field changed there, a member added here: " + fault;
+        if (save_.stored()[*column] != between) return "the field changed there was put back by the member added here";
+        return "";
+    }
+
+    StoredRecords& test_;
+    std::string_view name_;
+    FreshSave save_;
+    const ComparedLines& members_;
+    bool member_first_;
+};
+
 /// The keys of the lists of records in the saved record's type.
 std::vector<std::string> line_lists_in(const CommandTable::Command& command, const StoredRecord& record) {
     const auto unwrapped = [](const ValueType* type) {
@@ -1648,7 +1735,9 @@ std::vector<std::string> line_lists_in(const CommandTable::Command& command, con
         if (type->kind != ValueType::record) continue;
         for (const Field& field : type->fields().all()) {
             const ValueType* value = unwrapped(field.type);
-            if (!field.key.empty() && value->kind == ValueType::list && value->element().kind == ValueType::record)
+            if (field.key.empty() || value->kind != ValueType::list) continue;
+            // Lines, or the ids of records that the saved one holds.
+            if (value->element().kind == ValueType::record || value->element().kind == ValueType::integer)
                 lists.push_back(field.key);
         }
     }
@@ -1661,6 +1750,19 @@ std::vector<std::string> line_lists_in(const CommandTable::Command& command, con
 TEST_F(StoredRecords, AFieldOfTheRecordAndOneOfALineChangedAtTwoStationsBothStay) {
     std::vector<std::string> failures;
     int cases = 0;
+    // A list saved on its own beside the list as read declares how its members are compared.
+    for (const auto& [name, command] : table.commands()) {
+        for (const auto& parameter : command.parameters) {
+            const ValueType* type = parameter.type;
+            if (type->kind == ValueType::optional) type = &type->element();
+            if (parameter.key != "read" || type->kind != ValueType::list) continue;
+            const bool declared = std::ranges::any_of(command.lists, [&](const ComparedLines& list) {
+                return std::ranges::any_of(command.parameters, [&](const auto& sent) { return sent.key == list.list; });
+            });
+            if (!declared)
+                failures.push_back(name + ": saves a list beside the list as read, which it does not declare");
+        }
+    }
     for_each_compared_save(table, failures, [&](const std::string& name, const auto& command, const auto& record) {
         // Every list of lines that the saved record holds is declared.
         for (const std::string& list : line_lists_in(command, record)) {
@@ -1671,6 +1773,13 @@ TEST_F(StoredRecords, AFieldOfTheRecordAndOneOfALineChangedAtTwoStationsBothStay
         for (const ComparedLines& lines : record.lines) {
             for (const bool line_first : {false, true}) {
                 ++cases;
+                if (!lines.members.empty()) {
+                    if (auto fault = RecordAndMember(*this, name, command, record, lines, line_first).fault();
+                        !fault.empty())
+                        failures.push_back(fmt::format("{} ({} {}, {} first): {}", name, record.kind, lines.list,
+                                                       line_first ? "the member" : "the record", fault));
+                    continue;
+                }
                 if (auto fault = RecordAndLine(*this, name, command, record, lines, line_first).fault(); !fault.empty())
                     failures.push_back(fmt::format("{} ({} {}, {} first): {}", name, record.kind, lines.list,
                                                    line_first ? "the line" : "the record", fault));

@@ -1,5 +1,7 @@
 #include "features/cash/receipt_items.h"
 
+#include <algorithm>
+
 #include "records/reader.h"
 
 namespace talvoran::cash {
@@ -12,7 +14,15 @@ std::vector<CashReceiptLineItem> attach_cash_receipt_items(std::string_view stor
     if (items.empty() && (!purpose_summary.empty() || total_amount != 0)) {
         items.push_back({.purpose = purpose_summary, .amount = total_amount});
     }
+    key_receipt_lines(items);
     return items;
+}
+
+void key_receipt_lines(std::vector<CashReceiptLineItem>& lines) {
+    std::int64_t last = 0;
+    for (const CashReceiptLineItem& line : lines) last = std::max(last, line.id);
+    for (CashReceiptLineItem& line : lines)
+        if (line.id <= 0) line.id = ++last;
 }
 
 }  // namespace talvoran::cash

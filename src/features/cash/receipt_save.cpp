@@ -8,6 +8,7 @@
 
 #include "core/dates.h"
 #include "core/text.h"
+#include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/named_lock.h"
 #include "db/parameters.h"
@@ -75,7 +76,7 @@ std::vector<CashReceiptLineItem> kept_lines(const std::vector<CashReceiptLineIte
     std::vector<CashReceiptLineItem> kept;
     for (const CashReceiptLineItem& item : items) {
         std::string purpose = trim(item.purpose);
-        if (!purpose.empty() || item.amount != 0) kept.push_back({std::move(purpose), item.amount});
+        if (!purpose.empty() || item.amount != 0) kept.push_back({std::move(purpose), item.amount, item.id});
     }
     return kept;
 }
@@ -271,11 +272,19 @@ StoredReceipt read_stored(const Db& db, std::int64_t id) {
     return {fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary};
 }
 
+/// The lines' purposes and amounts, without the keys that a receipt stored before them lacks.
+std::string lines_unkeyed(std::vector<CashReceiptLineItem> lines) {
+    for (CashReceiptLineItem& line : lines) line.id = 0;
+    return to_json(lines);
+}
+
 bool leaves_unchanged(const StoredReceipt& stored, const Receipt& receipt) {
-    return stored.number == receipt.number && std::abs(stored.total - receipt.lines.total) < 0.005 &&
-           stored.items_text == receipt.lines.items_text && stored.issue_date == receipt.issue_date.iso() &&
-           equals_ignore_case(stored.payer_type, receipt.payer_type) && stored.payer_ico == receipt.payer_ico &&
-           stored.payer_name == receipt.payer_name;
+    const auto stored_lines = try_from_json_text<std::vector<CashReceiptLineItem>>(stored.items_text);
+    const bool same_lines = stored_lines ? lines_unkeyed(*stored_lines) == lines_unkeyed(receipt.lines.kept)
+                                         : stored.items_text == receipt.lines.items_text;
+    return stored.number == receipt.number && std::abs(stored.total - receipt.lines.total) < 0.005 && same_lines &&
+           stored.issue_date == receipt.issue_date.iso() && equals_ignore_case(stored.payer_type, receipt.payer_type) &&
+           stored.payer_ico == receipt.payer_ico && stored.payer_name == receipt.payer_name;
 }
 
 /// The sale to send once the receipt is stored.
@@ -284,6 +293,11 @@ struct Stored {
     std::optional<SignedSale> sale;
 };
 
+/// Whether the lines read carry their keys: a caller that sends them without is compared by the whole list.
+bool lines_keyed(const SavePatientCashReceiptInput& read) {
+    return std::ranges::any_of(read.items, [](const CashReceiptLineItem& line) { return line.id > 0; });
+}
+
 /// Refuses, under the row's lock, a change of what another station changed since this one read the receipt; the
 /// lines as the overview shows them.
 void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatientCashReceiptInput& input,
@@ -291,22 +305,49 @@ void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatient
     if (!read) return;
     StoredComparison(input, read, compared_receipt_fields())
         .check_locked(db, "FROM pokladni_doklady WHERE id = ?", {*input.id});
-    const auto saved_lines = to_json(kept_lines(input.items));
-    const auto read_lines = to_json(kept_lines(read->items));
+    if (lines_keyed(*read)) return;
+    const auto saved_lines = lines_unkeyed(kept_lines(input.items));
+    const auto read_lines = lines_unkeyed(kept_lines(read->items));
     if (saved_lines == read_lines) return;
     const auto now = kept_lines(attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total));
-    if (to_json(now) != read_lines && to_json(now) != saved_lines)
+    if (lines_unkeyed(now) != read_lines && lines_unkeyed(now) != saved_lines)
         refuse_changed_elsewhere("Položky", lines_shown(now));
+}
+
+/// The lines as this station changed them from its read, line by line: a line that another station added, changed or
+/// removed meanwhile stays so, unless this station changed the same one.
+std::vector<CashReceiptLineItem> merged_lines(const StoredReceipt& stored, const SavePatientCashReceiptInput& input,
+                                              const SavePatientCashReceiptInput& read) {
+    const auto now = attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total);
+    const ComparedList<CashReceiptLineItem> list{
+        .key = [](const CashReceiptLineItem& line) { return std::optional(line.id); },
+        .name = [](const CashReceiptLineItem& line) { return line.purpose; },
+        .fields = &receipt_line_compared_fields(),
+        .words = {"Položku", "U položky", "z dokladu"}};
+    std::int64_t last = 0;
+    for (const auto* lines : {&now, &read.items})
+        for (const CashReceiptLineItem& line : *lines) last = std::max(last, line.id);
+    std::vector<CashReceiptLineItem> lines;
+    for (auto& merged : merge_compared(kept_lines(input.items), kept_lines(read.items), now, list)) {
+        // A line new here takes a key that no line read or stored has had.
+        merged.member.id = merged.key ? *merged.key : ++last;
+        lines.push_back(std::move(merged.member));
+    }
+    return lines;
 }
 
 /// Lines that this station left as read keep what another station stored there meanwhile.
 void keep_stored_lines(const StoredReceipt& stored, Receipt& receipt, const SavePatientCashReceiptInput& input,
                        const std::optional<SavePatientCashReceiptInput>& read) {
     if (!read) return;
-    const auto read_lines = to_json(kept_lines(read->items));
-    if (to_json(kept_lines(input.items)) != read_lines) return;
+    if (lines_keyed(*read)) {
+        receipt.lines = settle_receipt_lines(merged_lines(stored, input, *read));
+        return;
+    }
+    if (lines_unkeyed(kept_lines(input.items)) != lines_unkeyed(kept_lines(read->items))) return;
+    // As stored, with the lines' keys.
     const auto now = kept_lines(attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total));
-    if (!now.empty() && to_json(now) != read_lines) receipt.lines = settle_receipt_lines(now);
+    if (!now.empty()) receipt.lines = settle_receipt_lines(now);
 }
 
 Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings,
@@ -399,6 +440,7 @@ void send_stored(const Db& db, Receipt& receipt, const SignedSale& sale, std::in
 ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items) {
     ReceiptLines lines;
     lines.kept = kept_lines(items);
+    key_receipt_lines(lines.kept);
     if (lines.kept.empty()) fail("Zadejte prosím alespoň jednu položku pokladního dokladu (účel a částku).");
     std::vector<std::string> pieces;
     for (const CashReceiptLineItem& item : lines.kept) {

@@ -8,6 +8,7 @@
 #include "core/decimal.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/params.h"
 #include "db/transaction.h"
@@ -115,6 +116,36 @@ void refuse_gone_batches(const Db& db, const std::vector<std::int64_t>& batch_id
     if (gone.empty()) return;
     fail("{} (ID {}), mezitím smazala jiná stanice; nic se neuložilo.",
          gone.size() == 1 ? "Dávku, kterou faktura účtuje" : "Dávky, které faktura účtuje", join(gone, ", "));
+}
+
+/// Writes the invoice's batches as this station changed them from its read: a batch that another station attached or
+/// took off meanwhile stays so, and one attached here that another invoice took meanwhile is refused.
+void attach_batches(const Db& db, std::int64_t invoice_id, const SaveBillingInvoiceInput& input,
+                    const std::optional<SaveBillingInvoiceInput>& read) {
+    std::vector<std::int64_t> attached = input.attached_batch_ids;
+    if (read) {
+        const auto stored = db.all<std::int64_t>(
+            "SELECT CAST(id AS SIGNED) FROM davky WHERE faktura_id = ? ORDER BY id FOR UPDATE", invoice_id);
+        attached = merge_keys(input.attached_batch_ids, read->attached_batch_ids, stored);
+        const auto& was = read->attached_batch_ids;
+        for (const std::int64_t batch : attached) {
+            if (std::ranges::find(was, batch) != was.end() || std::ranges::find(stored, batch) != stored.end())
+                continue;
+            using Taken = std::tuple<std::int64_t, std::int64_t>;
+            if (const auto taken = db.first<Taken>(
+                    "SELECT CAST(d.cislo_davky AS SIGNED), CAST(COALESCE(f.cislo_faktury, 0) AS SIGNED) FROM davky d "
+                    "JOIN faktury f ON f.id = d.faktura_id WHERE d.id = ? AND d.faktura_id <> ? FOR UPDATE",
+                    batch, invoice_id))
+                fail(
+                    "Dávku č. {} mezitím jiná stanice vyúčtovala fakturou č. {}. Nic nebylo uloženo a co jste "
+                    "zapsali, zůstalo ve formuláři: odeberte ji z faktury, nebo formulář zavřete a otevřete znovu.",
+                    std::get<0>(*taken), std::get<1>(*taken));
+        }
+    }
+    db.execute("UPDATE davky SET faktura_id = NULL WHERE faktura_id = ?", invoice_id);
+    if (!attached.empty())
+        db.execute(fmt::format("UPDATE davky SET faktura_id = ? WHERE id IN ({})", placeholders(attached.size())),
+                   invoice_id, attached);
 }
 
 }  // namespace
@@ -367,12 +398,7 @@ BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& i
             StoredComparison(with_stored_dates(input), read_dates, compared_invoice_fields())
                 .update(writing, "faktury", columns, "id = ?", {invoice_id});
         }
-        writing.execute("UPDATE davky SET faktura_id = NULL WHERE faktura_id = ?", invoice_id);
-        if (!input.attached_batch_ids.empty()) {
-            writing.execute(fmt::format("UPDATE davky SET faktura_id = ? WHERE id IN ({})",
-                                        placeholders(input.attached_batch_ids.size())),
-                            invoice_id, input.attached_batch_ids);
-        }
+        attach_batches(writing, invoice_id, input, read);
         transaction.commit();
     }
 

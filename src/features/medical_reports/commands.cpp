@@ -17,7 +17,9 @@ void add_commands(CommandTable& table) {
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table.add("get_patient_posouzeni_zs", get_patient_posouzeni_zs, {"patientId"}).no_stored_record();
-    table.add("save_adresy_posouzeni_zs", save_adresy_posouzeni_zs, {"items"}).no_stored_record();
+    table.add("save_adresy_posouzeni_zs", save_adresy_posouzeni_zs, {"items", "read"})
+        .compares_list("items", address_compared_fields(), "FROM adresy_posouzeni_zs WHERE id = ?")
+        .no_stored_record();
     table.add("save_patient_posouzeni_zs", save_patient_posouzeni_zs, {"input", "read"})
         .saves("patient", "input.patientId", finding_compared_fields(), "FROM pacienti WHERE id = ?");
 }

@@ -10,6 +10,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "core/xml_text.h"
+#include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/named_lock.h"
 #include "db/params.h"
@@ -245,6 +246,48 @@ void refuse_addresses_deleted_elsewhere(const Db& db, const std::vector<AdresaPo
                              deleted_elsewhere));
 }
 
+/// An address as the list stores it: trimmed, and named by its first line where it has no name.
+AdresaPosouzeniZsItem as_stored(const AdresaPosouzeniZsItem& item) {
+    AdresaPosouzeniZsItem stored{.id = item.id, .popis = trim(item.popis), .adresa = trim(item.adresa)};
+    if (stored.popis.empty()) stored.popis = trim(stored.adresa.substr(0, stored.adresa.find('\n')));
+    return stored;
+}
+
+/// Writes the addresses that this station changed from its read, each in its own row: one that another station
+/// changed, added or removed meanwhile stays so, unless this station changed the same one.
+void save_addresses_as_changed(const Db& db, const std::vector<AdresaPosouzeniZsItem>& items,
+                               const std::vector<AdresaPosouzeniZsItem>& read) {
+    std::vector<AdresaPosouzeniZsItem> sent, was;
+    for (const AdresaPosouzeniZsItem& item : items)
+        if (!trim_view(item.popis).empty() || !trim_view(item.adresa).empty()) sent.push_back(as_stored(item));
+    for (const AdresaPosouzeniZsItem& item : read) was.push_back(as_stored(item));
+    const auto stored = db.all<AdresaPosouzeniZsItem>(
+        "SELECT CAST(id AS SIGNED) AS id, COALESCE(popis, '') AS popis, COALESCE(adresa, '') AS adresa, poradi FROM "
+        "adresy_posouzeni_zs ORDER BY poradi ASC, id ASC FOR UPDATE");
+    const ComparedList<AdresaPosouzeniZsItem> list{
+        .key = [](const AdresaPosouzeniZsItem& item) { return std::optional(item.id); },
+        .name = [](const AdresaPosouzeniZsItem& item) { return item.popis; },
+        .fields = &address_compared_fields(),
+        .words = {"Adresu", "U adresy", "ze seznamu"}};
+    const auto merged = merge_compared(sent, was, stored, list);
+    std::set<std::int64_t> kept;
+    for (const auto& each : merged)
+        if (each.origin != MergedMember::Origin::added) kept.insert(each.member.id);
+    for (const AdresaPosouzeniZsItem& item : stored)
+        if (!kept.contains(item.id)) db.execute("DELETE FROM adresy_posouzeni_zs WHERE id = ?", item.id);
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        const AdresaPosouzeniZsItem& item = merged[i].member;
+        const auto order = static_cast<std::int64_t>(i + 1);
+        if (merged[i].origin == MergedMember::Origin::added) {
+            db.execute("INSERT INTO adresy_posouzeni_zs (id, popis, adresa, poradi) VALUES (?, ?, ?, ?)", merged[i].key,
+                       item.popis, item.adresa, order);
+        } else {
+            db.execute("UPDATE adresy_posouzeni_zs SET popis = ?, adresa = ?, poradi = ? WHERE id = ?", item.popis,
+                       item.adresa, order, item.id);
+        }
+    }
+}
+
 }  // namespace
 
 PosouzeniZsResult get_patient_posouzeni_zs(Call& call, std::int64_t patient_id) {
@@ -264,10 +307,18 @@ PosouzeniZsResult get_patient_posouzeni_zs(Call& call, std::int64_t patient_id) 
     return result;
 }
 
-std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(Call& call,
-                                                            const std::vector<AdresaPosouzeniZsItem>& items) {
+std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(
+    Call& call, const std::vector<AdresaPosouzeniZsItem>& items,
+    const std::optional<std::vector<AdresaPosouzeniZsItem>>& read) {
     const Db db = call.db();
     ensure_assessment_addresses_table(db);
+    if (read) {
+        const NamedLock lock(db, std::string(addresses_lock));
+        Transaction transaction(db);
+        save_addresses_as_changed(db.on_failure("Chyba při ukládání adresy OSSZ: "), items, *read);
+        transaction.commit();
+        return db.on_failure("Chyba při načítání adres OSSZ: ").all<AdresaPosouzeniZsItem>(addresses_select);
+    }
     {
         // All of the new list or the old one: a failed insert must not leave it emptied or halved.
         const NamedLock lock(db, std::string(addresses_lock));
@@ -313,6 +364,14 @@ void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& in
 
 const std::vector<ComparedField>& finding_compared_fields() {
     return compared_finding_fields();
+}
+
+const std::vector<ComparedField>& address_compared_fields() {
+    static const std::vector<ComparedField> fields = {
+        {"popis", "Název", "COALESCE(popis, '')"},
+        {"adresa", "Adresa", "COALESCE(adresa, '')"},
+    };
+    return fields;
 }
 
 }  // namespace talvoran::medical_reports

@@ -66,8 +66,11 @@ std::vector<std::pair<std::string, std::string>> read_assessment_address_export(
 void ensure_assessment_addresses_table(const Db& db);
 
 PosouzeniZsResult get_patient_posouzeni_zs(Call& call, std::int64_t patient_id);
-std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(Call& call,
-                                                            const std::vector<AdresaPosouzeniZsItem>& items);
+/// `read` is the list as the station read it: the addresses that it changed, added or removed are written, and
+/// another station's changes stay.
+std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(
+    Call& call, const std::vector<AdresaPosouzeniZsItem>& items,
+    const std::optional<std::vector<AdresaPosouzeniZsItem>>& read);
 /// `read` is the finding as the station read it: a save refuses where a field that it changes from that is stored
 /// otherwise.
 void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& input,
@@ -75,5 +78,7 @@ void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& in
 
 /// The fields that the save compares, and keeps as stored where its station left them as read.
 const std::vector<ComparedField>& finding_compared_fields();
+/// The fields of an address that a save of the list compares.
+const std::vector<ComparedField>& address_compared_fields();
 
 }  // namespace talvoran::medical_reports

@@ -12,6 +12,7 @@
 #include "core/decimal.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/record_gone.h"
 #include "db/transaction.h"
@@ -213,60 +214,22 @@ SavePrescriptionItemInput as_stored(const SavePrescriptionItemInput& item, bool 
     return stored;
 }
 
-/// Each field of an item: its key, its name in the editor, its column and the expression that the card reads it by.
-struct ItemField {
-    std::string_view key;
-    std::string_view label;
-    std::string_view column;
-    std::string_view expression;
-};
-
-constexpr ItemField item_fields[] = {
-    {"groupCode", "Skupina", "skupina", "COALESCE(skupina, '1')"},
-    {"codeSukl", "Kód SÚKL", "kod_sukl", "COALESCE(kod_sukl, '')"},
-    {"name", "Název", "nazev", "COALESCE(nazev, '')"},
-    {"supplement", "Doplněk", "doplnek", "COALESCE(doplnek, '')"},
-    {"dosageDs", "Dávkování (D.S.)", "davkovani_ds", "COALESCE(davkovani_ds, '')"},
-    {"quantity", "Množství", "mnozstvi", "COALESCE(CAST(mnozstvi AS CHAR), '1.000')"},
-    {"priceUnit", "Úhrada za jednotku", "uhrada_jednotka", "COALESCE(CAST(uhrada_jednotka AS CHAR), '0.00')"},
-    {"reimbursementMode", "Úhrada", "zpusob_uhrady", "COALESCE(zpusob_uhrady, 'Základní')"},
-    {"diagnosis", "Diagnóza", "diagnoza_mkn10", "COALESCE(diagnoza_mkn10, '')"},
-    {"dontSubstituteNote", "Poznámka", "nezamenovat_prekroceni", "COALESCE(nezamenovat_prekroceni, '')"},
-    {"iplpJson", "Složení IPLP", "iplp_json", "COALESCE(iplp_json, '')"},
-};
-
-/// A stored value as the item's field shows it: a quantity, which the row keeps with three places, as "2,5".
-std::string shown_as_field(const ItemField& field, const std::string& text) {
-    if (field.key != "quantity" && field.key != "priceUnit") return text;
-    const auto number = Decimal::parse(trim_view(text));
-    if (!number) return text;
-    std::string shown = number->to_string();
-    std::ranges::replace(shown, '.', ',');
-    return shown;
-}
-
+/// Each field of an item: its key, its name in the editor and the expression that the card reads it by; a quantity
+/// and a price, which the row keeps with their places, are told as "2,5".
 const std::vector<ComparedField>& compared_item_fields() {
-    static const std::vector<ComparedField> fields = [] {
-        std::vector<ComparedField> all;
-        for (const auto& field : item_fields) {
-            all.push_back({std::string(field.key), std::string(field.label), std::string(field.expression)});
-        }
-        return all;
-    }();
-    return fields;
-}
-
-/// The fields in which two forms of one item differ.
-std::vector<const ItemField*> differing_fields(const SavePrescriptionItemInput& one,
-                                               const SavePrescriptionItemInput& other) {
-    const Json first = parse_json(to_json(one));
-    const Json second = parse_json(to_json(other));
-    std::vector<const ItemField*> fields;
-    for (const auto& field : item_fields) {
-        const Json* a = first.find(field.key);
-        const Json* b = second.find(field.key);
-        if (!a || !b || to_json(*a) != to_json(*b)) fields.push_back(&field);
-    }
+    static const std::vector<ComparedField> fields = {
+        {"groupCode", "Skupina", "COALESCE(skupina, '1')"},
+        {"codeSukl", "Kód SÚKL", "COALESCE(kod_sukl, '')"},
+        {"name", "Název", "COALESCE(nazev, '')"},
+        {"supplement", "Doplněk", "COALESCE(doplnek, '')"},
+        {"dosageDs", "Dávkování (D.S.)", "COALESCE(davkovani_ds, '')"},
+        {"quantity", "Množství", "COALESCE(CAST(mnozstvi AS CHAR), '1.000')", true},
+        {"priceUnit", "Úhrada za jednotku", "COALESCE(CAST(uhrada_jednotka AS CHAR), '0.00')", true},
+        {"reimbursementMode", "Úhrada", "COALESCE(zpusob_uhrady, 'Základní')"},
+        {"diagnosis", "Diagnóza", "COALESCE(diagnoza_mkn10, '')"},
+        {"dontSubstituteNote", "Poznámka", "COALESCE(nezamenovat_prekroceni, '')"},
+        {"iplpJson", "Složení IPLP", "COALESCE(iplp_json, '')"},
+    };
     return fields;
 }
 
@@ -286,111 +249,49 @@ constexpr std::string_view nothing_saved =
     "Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložte znovu, nebo doklad zavřete a otevřete "
     "znovu.";
 
-/// How a save that sends the items as this station read them treats each stored one: an item changed on one station
-/// only goes in, one changed here that another station changed too, deleted or added is refused, naming it.
-class ItemReconciliation {
-public:
-    ItemReconciliation(const Db& db, std::int64_t prescription_id, bool is_voucher,
-                       const std::vector<SavePrescriptionItemInput>& read)
-        : db_(db), prescription_id_(prescription_id), is_voucher_(is_voucher) {
-        for (const auto& item : read) {
-            if (item.id) read_.emplace(*item.id, as_stored(item, is_voucher));
-        }
-        // Locked with the header, so that what is compared here stays so until the save ends.
-        for (const auto& row : db.all<PrescriptionItemRow>(
-                 fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC FOR UPDATE",
-                             prescription_item_columns),
-                 prescription_id)) {
-            SavePrescriptionItemInput stored{static_cast<const PrescriptionItemFields&>(row), row.id};
-            stored_.emplace(row.id, as_stored(stored, is_voucher));
-        }
+/// The items as this station changed them from its read, item by item, under the lock of the stored ones: an item that
+/// another station added, changed or removed meanwhile stays so, unless this station changed the same one.
+std::vector<Merged<SavePrescriptionItemInput>> merged_items(const Db& db, std::int64_t prescription_id, bool is_voucher,
+                                                            const std::vector<ItemColumns>& items,
+                                                            const std::vector<const SavePrescriptionItemInput*>& kept,
+                                                            const std::vector<SavePrescriptionItemInput>& read) {
+    std::vector<SavePrescriptionItemInput> sent, was, stored;
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        sent.push_back(as_stored(*kept[at], is_voucher));
+        sent.back().id = items[at].id;
     }
-
-    /// The stored items that another station added since this one read the document: they stay.
-    bool added_elsewhere(std::int64_t id) const { return !read_.contains(id); }
-
-    /// Whether `item`, a stored one that the save lists, must be written: not where this station left it as read.
-    /// Refuses an item changed here that another station deleted meanwhile.
-    bool must_write(const ItemColumns& item, const SavePrescriptionItemInput& sent) const {
-        const auto read = read_.find(*item.id);
-        if (read == read_.end()) return true;
-        const bool changed = !differing_fields(as_stored(sent, is_voucher_), read->second).empty();
-        if (changed && !stored_.contains(*item.id)) {
-            fail("Položku „{}“, kterou jste upravili, mezitím jiná stanice z dokladu odebrala. {}", item.name,
-                 nothing_saved);
-        }
-        return changed;
+    for (const auto& item : read)
+        if (item.id) was.push_back(as_stored(item, is_voucher));
+    for (const auto& row :
+         db.all<PrescriptionItemRow>(fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC "
+                                                 "FOR UPDATE",
+                                                 prescription_item_columns),
+                                     prescription_id)) {
+        stored.push_back(
+            as_stored(SavePrescriptionItemInput{static_cast<const PrescriptionItemFields&>(row), row.id}, is_voucher));
     }
+    const ComparedList<SavePrescriptionItemInput> list{
+        .key = [](const SavePrescriptionItemInput& item) { return item.id; },
+        .name = [](const SavePrescriptionItemInput& item) { return item.name; },
+        .fields = &compared_item_fields(),
+        .words = {"Položku", "U položky", "z dokladu", "doklad"}};
+    return merge_compared(sent, was, stored, list);
+}
 
-    /// Writes the fields of a stored item that this station changed, where each still holds what was read; the rest
-    /// stay as another station may have stored them.
-    void update(const ItemColumns& item, const SavePrescriptionItemInput& sent, const Assignments& values) const {
-        const auto read = read_.find(*item.id);
-        const SavePrescriptionItemInput saved = as_stored(sent, is_voucher_);
-        const auto changed = differing_fields(saved, read->second);
-        Assignments written;
-        for (const auto& value : values) {
-            if (std::any_of(changed.begin(), changed.end(),
-                            [&](const ItemField* field) { return field->column == value.column; })) {
-                written.push_back(value);
-            }
-        }
-        const StoredComparison comparison(saved, std::optional(read->second), compared_item_fields());
-        try {
-            comparison.update(db_, "recept_polozky", written, "id = ? AND recept_id = ?", {*item.id, prescription_id_});
-        } catch (const Failure& refused) {
-            const std::string_view text = refused.what();
-            if (!contains(text, changed_elsewhere)) throw;
-            fail("U položky „{}“: {}", item.name, to_lower_first(text));
-        }
+/// Refuses where the items that another station added meanwhile and those of this save are more than the kind takes.
+void check_count(const std::vector<Merged<SavePrescriptionItemInput>>& items,
+                 const std::vector<SavePrescriptionItemInput>& read, const ItemLimit& limit) {
+    if (items.size() <= limit.count) return;
+    std::vector<std::string> added;
+    for (const auto& item : items) {
+        const bool was_read = std::ranges::any_of(read, [&](const auto& one) { return one.id == item.key; });
+        if (item.origin == MergedMember::Origin::stored && !was_read)
+            added.push_back(fmt::format("„{}“", item.member.name));
     }
-
-    /// Refuses the deletion of an item that another station changed since this one read it.
-    void check_deleted(std::int64_t id) const {
-        const auto& now = stored_.at(id);
-        const auto read = read_.find(id);
-        if (read == read_.end() || differing_fields(now, read->second).empty()) return;
-        const Json now_json = parse_json(to_json(now));
-        std::vector<std::string> changed;
-        for (const ItemField* field : differing_fields(now, read->second)) {
-            const auto* text = now_json.find(field->key)->as<std::string>();
-            changed.push_back(
-                text && !trim_view(*text).empty()
-                    ? fmt::format("pole „{}“ nyní obsahuje „{}“", field->label, shown_as_field(*field, *text))
-                    : fmt::format("pole „{}“ je nyní prázdné", field->label));
-        }
-        fail("Položku „{}“, kterou jste odebrali, mezitím změnila jiná stanice: {}. {}", now.name, join(changed, "; "),
-             nothing_saved);
-    }
-
-    /// Refuses where the items that another station added meanwhile and those of this save are more than the kind
-    /// takes.
-    void check_count(const ItemLimit& limit) const {
-        const auto count =
-            db_.one<std::int64_t>("SELECT COUNT(*) FROM recept_polozky WHERE recept_id = ?", prescription_id_);
-        if (static_cast<std::size_t>(count) <= limit.count) return;
-        std::vector<std::string> added;
-        for (const auto& [id, item] : stored_) {
-            if (added_elsewhere(id)) added.push_back(fmt::format("„{}“", item.name));
-        }
-        if (added.empty()) fail("{}", limit.rule);
-        fail("Jiná stanice mezitím na doklad přidala {}; s položkami, které ukládáte, by jich doklad měl {}. {} {}",
-             join(added, ", "), count, limit.rule, nothing_saved);
-    }
-
-private:
-    static std::string to_lower_first(std::string_view text) {
-        std::string out(text);
-        if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
-        return out;
-    }
-
-    Db db_;
-    std::int64_t prescription_id_;
-    bool is_voucher_;
-    std::map<std::int64_t, SavePrescriptionItemInput> read_;
-    std::map<std::int64_t, SavePrescriptionItemInput> stored_;
-};
+    if (added.empty()) fail("{}", limit.rule);
+    fail("Jiná stanice mezitím na doklad přidala {}; s položkami, které ukládáte, by jich doklad měl {}. {} {}",
+         join(added, ", "), items.size(), limit.rule, nothing_saved);
+}
 
 /// The header as the card reads it, for a save to compare.
 const std::vector<ComparedField>& compared_header_fields() {
@@ -451,7 +352,6 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
     Transaction transaction(db);
     std::int64_t prescription_id = 0;
     std::set<std::int64_t> stored_items;
-    std::optional<ItemReconciliation> reconciliation;
     if (!is_change) patients::lock_patient(db, input.patient_id);
     if (is_change) {
         prescription_id = *input.id;
@@ -492,14 +392,28 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
                  prescription_id, input.patient_id)) {
             stored_items.insert(id);
         }
-        if (read) reconciliation.emplace(items_db, prescription_id, is_voucher, read->items);
+        if (read) {
+            const auto merged = merged_items(items_db, prescription_id, is_voucher, items, kept, read->items);
+            check_count(merged, read->items, limit);
+            std::set<std::int64_t> staying;
+            for (const auto& item : merged)
+                if (item.origin != MergedMember::Origin::added) staying.insert(*item.key);
+            for (const auto id : stored_items)
+                if (!staying.contains(id))
+                    items_db.execute("DELETE FROM recept_polozky WHERE recept_id = ? AND id = ?", prescription_id, id);
+            for (const auto& item : merged) {
+                if (item.origin == MergedMember::Origin::stored) continue;
+                ItemColumns columns = item_columns(item.member, is_voucher);
+                columns.id = item.key;
+                write_item(db, prescription_id, input.patient_id, columns,
+                           item.origin == MergedMember::Origin::changed);
+            }
+        }
         std::vector<std::int64_t> dropped;
-        for (const auto id : stored_items) {
+        for (const auto id : read ? std::set<std::int64_t>() : stored_items) {
             if (std::any_of(items.begin(), items.end(), [&](const ItemColumns& item) { return item.id == id; })) {
                 continue;
             }
-            if (reconciliation && reconciliation->added_elsewhere(id)) continue;
-            if (reconciliation) reconciliation->check_deleted(id);
             dropped.push_back(id);
         }
         if (!dropped.empty()) {
@@ -513,18 +427,10 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
         header.push_back({"carovy_kod_sukl", barcode_sukl});
         prescription_id = db.on_failure("Chyba při ukládání hlavičky receptu: ").insert("recepty", header);
     }
-    for (std::size_t at = 0; at < items.size(); ++at) {
-        const ItemColumns& item = items[at];
-        const bool is_stored = item.id && stored_items.contains(*item.id);
-        if (reconciliation && item.id && !reconciliation->must_write(item, *kept[at])) continue;
-        if (reconciliation && is_stored && !reconciliation->added_elsewhere(*item.id)) {
-            reconciliation->update(item, *kept[at], item_assignments(item));
-            continue;
-        }
-        // A line of another prescription is taken as a new one rather than lost.
-        write_item(db, prescription_id, input.patient_id, item, is_stored);
-    }
-    if (reconciliation) reconciliation->check_count(limit);
+    // Without what was read, the items go as sent; a line of another prescription is taken as a new one rather than
+    // lost.
+    for (const ItemColumns& item : is_change&& read ? std::vector<ItemColumns>() : items)
+        write_item(db, prescription_id, input.patient_id, item, item.id && stored_items.contains(*item.id));
     patients::count_again(db, input.patient_id);
     transaction.commit();
 

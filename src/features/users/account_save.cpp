@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "crypto/passwords.h"
+#include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/error.h"
 #include "db/stored_secrets.h"
@@ -181,9 +182,21 @@ void update_account(const Db& db, const SaveAppUserAccessInput& input, const Pre
         db.on_failure("Chyba uložení práv uživatele: ")
             .execute("UPDATE uzivatele SET prava = ? WHERE id = ?", *input.prava, input.user_id);
     save_quick_report(db, input, input.user_id);
-    db.on_failure("Chyba aktualizace pracovišť uživatele: ")
-        .execute("DELETE FROM uzivatele_pracoviste WHERE uzivatel_id = ?", input.user_id);
-    link_workplaces(db, input.user_id, administered.allowed, administered.default_workplace);
+    const Db relinking = db.on_failure("Chyba aktualizace pracovišť uživatele: ");
+    std::vector<std::int64_t> allowed = administered.allowed;
+    if (read) {
+        // A workplace that another station allowed or took away meanwhile stays so, unless this one changed it too.
+        const auto stored = relinking.all<std::int64_t>(
+            "SELECT CAST(pracoviste_id AS SIGNED) FROM uzivatele_pracoviste WHERE uzivatel_id = ? ORDER BY "
+            "pracoviste_id "
+            "FOR UPDATE",
+            input.user_id);
+        allowed = merge_keys(input.allowed_workplace_ids, read->allowed_workplace_ids, stored);
+        if (std::ranges::find(allowed, administered.default_workplace) == allowed.end())
+            allowed.push_back(administered.default_workplace);
+    }
+    relinking.execute("DELETE FROM uzivatele_pracoviste WHERE uzivatel_id = ?", input.user_id);
+    link_workplaces(db, input.user_id, allowed, administered.default_workplace);
     save_user_sukl_credentials(db, input, input.user_id);
 }
 

@@ -12,7 +12,9 @@ void add_commands(CommandTable& table) {
     table.add("get_user_login_options", get_user_login_options, {"username"}).no_stored_record();
     table.add("get_app_users_access", get_app_users_access, {"actorUsername"}).no_stored_record();
     table.add("save_app_user_access", save_app_user_access, {"input", "read"})
-        .saves("user", "input.userId", account_compared_fields(), "FROM uzivatele WHERE id = ?");
+        .saves("user", "input.userId", account_compared_fields(), "FROM uzivatele WHERE id = ?")
+        .compares_members("allowedWorkplaceIds", "workplace",
+                          "SELECT pracoviste_id AS id FROM uzivatele_pracoviste WHERE uzivatel_id = ?");
     table.add("delete_app_user", delete_app_user, {"actorUsername", "userId"}).deletes("user", "userId");
     table.allow_outside_session("login_user");
     table.allow_outside_session("get_user_login_options");

@@ -1,6 +1,8 @@
 #include "features/visits/visit_save.h"
 
+#include <cctype>
 #include <tuple>
+#include <utility>
 
 #include "core/care_codes.h"
 #include "core/dates.h"
@@ -48,38 +50,63 @@ void offer_visit_diagnoses(const Db& db, const std::optional<TypedDiagnosis>& pr
     }
 }
 
+/// The visit's fields that its form edits, by their names on the screen, in the order a refusal names them.
+constexpr std::pair<std::string_view, std::string_view> visit_field_labels[] = {
+    {"visitType", "Typ návštěvy"},
+    {"date", "Datum"},
+    {"time", "Čas"},
+    {"primaryDiagnosis", "Hlavní diagnóza (MKN-10)"},
+    {"secondaryDiagnoses", "Další diagnózy"},
+    {"dekurz", "Zpráva (dekurz)"},
+    {"finding", "Nález"},
+    {"weightKg", "Hmotnost (kg)"},
+    {"bloodPressure", "Krevní tlak"},
+    {"glycemic", "Glykémie (mmol/l)"},
+    {"tyden", "Týden těhotenství"},
+    {"pm", "PM (datum)"},
+    {"mocB", "Moč B (bílkovina)"},
+    {"mocC", "Moč C (cukr)"},
+    {"pole1", "Pole 1"},
+    {"pole2", "Pole 2"},
+    {"pole3", "Pole 3"},
+    {"pole4", "Pole 4"},
+    {"spiro", "Spirometrie"},
+    {"rtg", "RTG"},
+    {"fr", "FR"},
+    {"referringDoctor", "Žádající lékař"},
+    {"referringIcz", "IČZ žádajícího"},
+    {"referringSpecialty", "Odbornost žádajícího"},
+    {"referringRequestDate", "Datum žádosti"},
+};
+
+/// The card's read of a visit names its row `n`; a save compares over the row by its table's name.
+std::string over_visit_row(std::string_view select) {
+    std::string out;
+    for (std::size_t i = 0; i < select.size(); ++i) {
+        const bool starts_name = i == 0 || !(std::isalnum(static_cast<unsigned char>(select[i - 1])) ||
+                                             select[i - 1] == '_' || select[i - 1] == '.');
+        if (starts_name && select.substr(i).starts_with("n.")) {
+            out += "navstevy.";
+            ++i;
+            continue;
+        }
+        out += select[i];
+    }
+    return out;
+}
+
 /// The visit's fields as the card reads them, for a save to compare.
 const std::vector<ComparedField>& compared_visit_fields() {
-    static const std::vector<ComparedField> fields = {
-        {"visitType", "Typ návštěvy", "COALESCE(typ_navstevy, 'A')"},
-        {"date", "Datum", "COALESCE(DATE_FORMAT(datum, '%d.%m.%Y'), '')"},
-        {"time", "Čas", "COALESCE(TIME_FORMAT(cas, '%H:%i'), '')"},
-        {"primaryDiagnosis", "Hlavní diagnóza (MKN-10)",
-         "COALESCE(NULLIF(hlavni_diagnoza, ''), (SELECT av.vedlejsi_diagnoza FROM ambulantni_vykony av WHERE "
-         "av.navsteva_id = navstevy.id AND av.vedlejsi_diagnoza IS NOT NULL AND av.vedlejsi_diagnoza <> '' LIMIT 1), "
-         "'')"},
-        {"secondaryDiagnoses", "Další diagnózy", "COALESCE(vedlejsi_diagnozy, '')"},
-        {"dekurz", "Zpráva (dekurz)", "COALESCE(zaznam_dekurz, '')"},
-        {"finding", "Nález", "COALESCE(nalez, '')"},
-        {"weightKg", "Hmotnost (kg)", "COALESCE(CAST(vaha_kg AS CHAR), '')"},
-        {"bloodPressure", "Krevní tlak", "COALESCE(krevni_tlak, '')"},
-        {"glycemic", "Glykémie (mmol/l)", "COALESCE(CAST(glykemie AS CHAR), '')"},
-        {"tyden", "Týden těhotenství", "COALESCE(tyden, '')"},
-        {"pm", "PM (datum)", "COALESCE(DATE_FORMAT(pm, '%d.%m.%Y'), '')"},
-        {"mocB", "Moč B (bílkovina)", "COALESCE(moc_b, '')"},
-        {"mocC", "Moč C (cukr)", "COALESCE(moc_c, '')"},
-        {"pole1", "Pole 1", "COALESCE(pole_1, '')"},
-        {"pole2", "Pole 2", "COALESCE(pole_2, '')"},
-        {"pole3", "Pole 3", "COALESCE(pole_3, '')"},
-        {"pole4", "Pole 4", "COALESCE(pole_4, '')"},
-        {"spiro", "Spirometrie", "COALESCE(spiro, '')"},
-        {"rtg", "RTG", "COALESCE(rtg, '')"},
-        {"fr", "FR", "COALESCE(CAST(fr AS CHAR), '')"},
-        {"referringDoctor", "Žádající lékař", "COALESCE(zadajici_lekar_oznaceni, '')"},
-        {"referringIcz", "IČZ žádajícího", "COALESCE(zadajici_icz, '')"},
-        {"referringSpecialty", "Odbornost žádajícího", "COALESCE(zadajici_odbornost, '')"},
-        {"referringRequestDate", "Datum žádosti", "COALESCE(DATE_FORMAT(datum_zadosti_ol, '%d.%m.%Y'), '')"},
-    };
+    static const std::vector<ComparedField> fields = [] {
+        FieldLabels labels;
+        for (const auto& [key, label] : visit_field_labels) labels.emplace(key, label);
+        auto read = compared_fields_of(over_visit_row(visit_row_select), Fields::of<CreateVisitInput>(), labels);
+        std::vector<ComparedField> edited;
+        for (const auto& [key, label] : visit_field_labels)
+            for (ComparedField& field : read)
+                if (field.key == key) edited.push_back(std::move(field));
+        return edited;
+    }();
     return fields;
 }
 

@@ -59,7 +59,7 @@ TEST(ReceiptInput, RefusesWhatDoesNotFitWithTheExpectedKind) {
              {R"({"patientId": 1, "issueDate": "", "items": null})", "expected a sequence"},
              {R"({"patientId": 1, "issueDate": "", "items": [null]})", "expected struct CashReceiptLineItem"},
              {R"({"patientId": 1, "issueDate": "", "items": [{"amount": "100"}]})", "expected f64"},
-             {R"({"patientId": 1, "issueDate": "", "items": [["A", 1, 2]]})", "fewer elements in array"},
+             {R"({"patientId": 1, "issueDate": "", "items": [["A", 1, 2, 3]]})", "fewer elements in array"},
              {R"({"payerCity": 1})", "expected a string"},
              {R"([null, null, 1, 1, "", "", null, [], "", "", "", false])",
               "invalid length 12, expected struct SavePatientCashReceiptInput with 27 elements"},

@@ -1,5 +1,6 @@
 #include "cash_fixture.h"
 #include "core/dates.h"
+#include "core/text.h"
 
 namespace talvoran::test {
 namespace {
@@ -23,7 +24,8 @@ TEST_F(ReceiptSaveTest, StoresANewReceiptWithItsSettledValues) {
                      "prijal_jmeno, eet_stav, storno)"),
               "2026-1-0001|1|11111111|2026-01-05|10:20|150.50|A (100 Kč); B (50 Kč)|Hotově|EMPLOYER|Firma s.r.o.|"
               "Sestra|MIMO_EET|0");
-    EXPECT_EQ(stored(id, "polozky_json"), R"([{"purpose":"A","amount":100.0},{"purpose":"B","amount":50.5}])");
+    EXPECT_EQ(stored(id, "polozky_json"),
+              R"([{"purpose":"A","amount":100.0,"id":1},{"purpose":"B","amount":50.5,"id":2}])");
     EXPECT_THAT(overview, Has({{"receipts",
                                 {{{"id", id},
                                   {"receiptNumber", "2026-1-0001"},
@@ -51,7 +53,7 @@ TEST_F(ReceiptSaveTest, SettlesSummaryDateTimeAndIco) {
              {{{"items", {{{"purpose", "Potvrzení"}, {"amount", 0}}}}}, "castka_celkem", "0.00"},
              {{{"items", {{{"purpose", std::string(600, 'x')}, {"amount", 1}}}}},
               "CONCAT(CHAR_LENGTH(ucel_souhrn), '|', CHAR_LENGTH(polozky_json))",
-              "500|629"},
+              "500|636"},
              {{{"issueDate", "2026-1-5"}}, "datum_vystaveni", "2026-01-05"},
              {{{"issueDate", " 05.01.2026 "}}, "datum_vystaveni", "2026-01-05"},
              {{{"issueDate", "2026-02-30"}}, "datum_vystaveni", today},
@@ -164,9 +166,11 @@ TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAnd
         {{{{"paymentMethod", "Platební kartou"}},
           {{"paymentMethod", "QR platba"}},
           "Pole „Způsob úhrady“ mezitím změnila jiná stanice: nyní obsahuje „Platební kartou“."},
-         {{{"items", lines}},
-          {{"items", {{{"purpose", "Potvrzení"}, {"amount", 300}}}}},
-          "Pole „Položky“ mezitím změnila jiná stanice: nyní obsahuje „Výpis ze zdravotní dokumentace 350,00 Kč“."},
+         // Both stations change the same line.
+         {{{"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 350.5}, {"id", 1}}}}},
+          {{"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 320}, {"id", 1}}}}},
+          "U položky „Výpis ze zdravotní dokumentace“: pole „Částka“ mezitím změnila jiná stanice: nyní obsahuje "
+          "„350,5“."},
          {{{"payerType", "EMPLOYER"}, {"payerName", "Firma a.s."}, {"payerIco", "12345678"}},
           {{"payerType", "EMPLOYER"}, {"payerName", "Jiná s.r.o."}, {"payerIco", "12345678"}},
           "Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Firma a.s.“."},
@@ -197,6 +201,80 @@ TEST_F(ReceiptSaveTest, LinesAndAFieldChangedAtTwoStationsFromOneReadBothStay) {
     ASSERT_TRUE(save_over(workstation, "save_patient_cash_receipt", seen_here, {{"paymentMethod", "QR platba"}}).ok);
     EXPECT_EQ(stored(last_receipt_id(), "CONCAT_WS('|', zpusob_uhrady, castka_celkem, ucel_souhrn)"),
               "QR platba|150.00|Kopie");
+}
+
+// Each station changes, adds or removes lines, or changes a field, from one read of the receipt: every change stays.
+TEST_F(ReceiptSaveTest, LinesChangedAtSeveralStationsFromOneReadAllStay) {
+    using Change = std::function<void(json&)>;
+    const auto amount = [](std::size_t at, double value) -> Change {
+        return [at, value](json& input) { input["items"][at]["amount"] = value; };
+    };
+    const auto add = [](std::string purpose, double value) -> Change {
+        return [purpose, value](json& input) { input["items"].push_back({{"purpose", purpose}, {"amount", value}}); };
+    };
+    const auto remove = [](std::size_t at) -> Change { return [at](json& input) { input["items"].erase(at); }; };
+    const Change paid_by_card = [](json& input) { input["paymentMethod"] = "Platební kartou"; };
+    struct Case {
+        std::string_view name;
+        std::vector<Change> changes;
+        std::string after;
+    };
+    for (const Case& each : {
+             Case{"a line added at one, another changed at the other",
+                  {add("Poplatek", 90), amount(0, 320)},
+                  "Hotově|Výpis 320,00 Kč; Kopie 50,00 Kč; Poplatek 90,00 Kč"},
+             Case{"a line removed at one, another changed at the other",
+                  {remove(1), amount(0, 320)},
+                  "Hotově|Výpis 320,00 Kč"},
+             Case{"three stations",
+                  {add("Poplatek", 90), amount(1, 60), paid_by_card},
+                  "Platební kartou|Výpis 300,00 Kč; Kopie 60,00 Kč; Poplatek 90,00 Kč"},
+             Case{"a line added at each",
+                  {add("Poplatek", 90), add("Razítko", 10)},
+                  // The later save's own lines first, then those that another station added.
+                  "Hotově|Výpis 300,00 Kč; Kopie 50,00 Kč; Razítko 10,00 Kč; Poplatek 90,00 Kč"},
+         }) {
+        save({{"items", {{{"purpose", "Výpis"}, {"amount", 300}}, {{"purpose", "Kopie"}, {"amount", 50}}}}});
+        const std::int64_t id = last_receipt_id();
+        std::vector<std::unique_ptr<Workstation>> stations;
+        std::vector<json> reads;
+        for (std::size_t i = 0; i < each.changes.size(); ++i) {
+            stations.push_back(another_workstation());
+            json read =
+                with_id(stations.back()->call("get_patient_cash_receipts", {{"patientId", patient}})["receipts"], id);
+            read["patientId"] = patient;
+            reads.push_back(read);
+        }
+        for (std::size_t i = 0; i < each.changes.size(); ++i) {
+            json input = reads[i];
+            each.changes[i](input);
+            const Reply reply = stations[i]->run("save_patient_cash_receipt", {{"input", input}, {"read", reads[i]}});
+            EXPECT_TRUE(reply.ok) << each.name << ": " << reply.text;
+        }
+        const json stored = with_id(call("get_patient_cash_receipts", {{"patientId", patient}})["receipts"], id);
+        std::vector<std::string> lines;
+        for (const json& line : stored["items"])
+            lines.push_back(
+                fmt::format("{} {:.2f} Kč", line["purpose"].get<std::string>(), line["amount"].get<double>()));
+        EXPECT_EQ(
+            fmt::format("{}|{}", stored["paymentMethod"].get<std::string>(), replace_all(join(lines, "; "), ".", ",")),
+            each.after)
+            << each.name;
+    }
+
+    // A caller that reads the lines without their keys has them compared whole, as before.
+    save();
+    const std::int64_t id = last_receipt_id();
+    json read = with_id(call("get_patient_cash_receipts", {{"patientId", patient}})["receipts"], id);
+    read["patientId"] = patient;
+    for (json& line : read["items"]) line.erase("id");
+    ASSERT_TRUE(save_over(*another_workstation(), "save_patient_cash_receipt", read,
+                          {{"items", {{{"purpose", "Kopie"}, {"amount", 50}}}}})
+                    .ok);
+    EXPECT_THAT(save_over(workstation, "save_patient_cash_receipt", read,
+                          {{"items", {{{"purpose", "Potvrzení"}, {"amount", 300}}}}})
+                    .text,
+                StartsWith("Pole „Položky“ mezitím změnila jiná stanice: nyní obsahuje „Kopie 50,00 Kč“."));
 }
 
 TEST_F(ReceiptSaveTest, AReceiptIsCancelledOnceWhenTwoStationsCancelItAtOnce) {

@@ -133,6 +133,88 @@ TEST_F(InvoicesTest, AFieldChangedElsewhereSinceTheInvoiceWasReadIsRefusedAndOth
     EXPECT_THAT(stored_now(), ElementsAre("Prosinec|2027-01-04|Zkontrolovat"));
 }
 
+// Each station attaches or takes off batches, or changes a field, from one read of the invoice: every change stays,
+// whichever station saves last.
+TEST_F(InvoicesTest, BatchesAndFieldsChangedAtSeveralStationsFromOneReadAllStay) {
+    const auto first = add_batch(1, 11, "100.00");
+    const auto second = add_batch(2, 11, "200.00");
+    const auto read_invoice = [&](Workstation& station, std::int64_t id) {
+        const json detail = station.call("get_billing_invoice_detail", {{"invoiceId", id}});
+        json read = detail["invoice"];
+        read["attachedBatchIds"] = json::array();
+        for (const json& batch : detail["batches"]) read["attachedBatchIds"].push_back(batch["id"]);
+        return read;
+    };
+    struct Case {
+        std::string_view name;
+        std::vector<std::int64_t> attached_before;
+        std::vector<json> changes;
+        std::vector<std::string> attached_after;
+        std::string note;
+    };
+    const auto batch = [](std::int64_t id) { return std::to_string(id); };
+    for (const Case& each : {
+             Case{"attached at one, a field at the other",
+                  {},
+                  {{{"attachedBatchIds", {first}}}, {{"insurerNote", "Opraveno"}}},
+                  {batch(first)},
+                  "Opraveno"},
+             Case{"one batch attached at each",
+                  {},
+                  {{{"attachedBatchIds", {first}}}, {{"attachedBatchIds", {second}}}},
+                  {batch(first), batch(second)},
+                  "Za listopad"},
+             Case{"taken off at one, a field at the other",
+                  {first, second},
+                  {{{"attachedBatchIds", {second}}}, {{"insurerNote", "Opraveno"}}},
+                  {batch(second)},
+                  "Opraveno"},
+             Case{"taken off at both",
+                  {first, second},
+                  {{{"attachedBatchIds", {second}}}, {{"attachedBatchIds", {first}}}},
+                  {},
+                  "Za listopad"},
+             Case{"three stations",
+                  {},
+                  {{{"attachedBatchIds", {first}}}, {{"attachedBatchIds", {second}}}, {{"insurerNote", "Opraveno"}}},
+                  {batch(first), batch(second)},
+                  "Opraveno"},
+         }) {
+        db.execute("UPDATE davky SET faktura_id = NULL");
+        const auto id = save(invoice({{"attachedBatchIds", each.attached_before}}))["id"].get<std::int64_t>();
+        std::vector<std::unique_ptr<Workstation>> stations;
+        std::vector<json> reads;
+        for (std::size_t i = 0; i < each.changes.size(); ++i) {
+            stations.push_back(another_workstation());
+            reads.push_back(read_invoice(*stations.back(), id));
+        }
+        for (std::size_t i = 0; i < each.changes.size(); ++i) {
+            const Reply reply = save_over(*stations[i], "save_billing_invoice", reads[i], each.changes[i]);
+            EXPECT_TRUE(reply.ok) << each.name << ": " << reply.text;
+        }
+        EXPECT_EQ(rows(fmt::format("SELECT id FROM davky WHERE faktura_id = {} ORDER BY id", id)), each.attached_after)
+            << each.name;
+        EXPECT_THAT(rows(fmt::format("SELECT poznamka_pro_zp FROM faktury WHERE id = {}", id)), ElementsAre(each.note))
+            << each.name;
+    }
+
+    // A batch that another station invoiced meanwhile is not moved to this invoice.
+    db.execute("UPDATE davky SET faktura_id = NULL");
+    const auto there = save(invoice())["id"].get<std::int64_t>();
+    const auto here = save(invoice({{"invoiceNumber", 16}}))["id"].get<std::int64_t>();
+    const json read_here = read_invoice(workstation, here);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_billing_invoice", read_invoice(workstation, there),
+                          {{"attachedBatchIds", {first}}})
+                    .ok);
+    const auto before = checksums();
+    EXPECT_EQ(save_over(workstation, "save_billing_invoice", read_here,
+                        {{"attachedBatchIds", {first}}, {"insurerNote", "Opraveno"}})
+                  .text,
+              "Dávku č. 1 mezitím jiná stanice vyúčtovala fakturou č. 15. Nic nebylo uloženo a co jste zapsali, "
+              "zůstalo ve formuláři: odeberte ji z faktury, nebo formulář zavřete a otevřete znovu.");
+    EXPECT_EQ(checksums(), before);
+}
+
 TEST_F(InvoicesTest, AFailedAttachLeavesNothingBehind) {
     const auto batch = add_batch(1, 11, "100.00");
     const auto kept = add_batch(2, 11, "200.00");

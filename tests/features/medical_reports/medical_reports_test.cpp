@@ -118,6 +118,79 @@ TEST_F(MedicalReportsTest, SavesTheAddresseeListWholeOrNotAtAll) {
     EXPECT_EQ(call("save_adresy_posouzeni_zs", {{"items", json::array()}}), json::array());
 }
 
+// Each station changes, adds or removes addresses from one read of the list: every change stays, and where two
+// stations changed the same address the later is refused, naming it.
+TEST_F(MedicalReportsTest, AddressesChangedAtSeveralStationsFromOneReadAllStay) {
+    using Change = std::function<void(json&)>;
+    const auto set = [](std::size_t at, std::string adresa) -> Change {
+        return [at, adresa](json& list) { list[at]["adresa"] = adresa; };
+    };
+    const auto add = [](std::string popis) -> Change {
+        return [popis](json& list) { list.push_back({{"id", 0}, {"popis", popis}, {"adresa", popis}, {"poradi", 0}}); };
+    };
+    const auto remove = [](std::size_t at) -> Change { return [at](json& list) { list.erase(at); }; };
+    struct Case {
+        std::string_view name;
+        std::vector<Change> changes;
+        std::vector<std::string> after;
+        std::string refusal;
+    };
+    for (const Case& each : {
+             Case{"two addresses changed",
+                  {set(0, "Kolín 2"), set(1, "Beroun 2")},
+                  {"OSSZ Kolín|Kolín 2|1", "OSSZ Beroun|Beroun 2|2"},
+                  ""},
+             Case{"an address added at each",
+                  {add("OSSZ Nymburk"), add("OSSZ Mělník")},
+                  {"OSSZ Kolín|Kolín|1", "OSSZ Beroun|Beroun|2", "OSSZ Mělník|OSSZ Mělník|3",
+                   "OSSZ Nymburk|OSSZ Nymburk|4"},
+                  ""},
+             Case{"one removed, another changed", {remove(0), set(1, "Beroun 2")}, {"OSSZ Beroun|Beroun 2|1"}, ""},
+             Case{"three stations",
+                  {set(0, "Kolín 2"), add("OSSZ Nymburk"), remove(1)},
+                  {"OSSZ Kolín|Kolín 2|1", "OSSZ Nymburk|OSSZ Nymburk|2"},
+                  ""},
+             Case{"one address changed at both",
+                  {set(0, "Kolín 2"), set(0, "Kolín 3")},
+                  {"OSSZ Kolín|Kolín 2|1", "OSSZ Beroun|Beroun|2"},
+                  "U adresy „OSSZ Kolín“: pole „Adresa“ mezitím změnila jiná stanice: nyní obsahuje „Kolín 2“. Nic "
+                  "nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; "
+                  "uložením znovu ji přepíšete."},
+             Case{"removed at one, changed at the other",
+                  {remove(0), set(0, "Kolín 3")},
+                  {"OSSZ Beroun|Beroun|1"},
+                  "Adresu „OSSZ Kolín“, kterou jste upravili, mezitím jiná stanice ze seznamu odebrala. Nic nebylo "
+                  "uloženo a co jste zapsali, zůstalo ve formuláři: uložte znovu, nebo formulář zavřete a otevřete "
+                  "znovu."},
+             Case{"changed at one, removed at the other",
+                  {set(0, "Kolín 2"), remove(0)},
+                  {"OSSZ Kolín|Kolín 2|1", "OSSZ Beroun|Beroun|2"},
+                  "Adresu „OSSZ Kolín“, kterou jste odebrali, mezitím změnila jiná stanice: pole „Adresa“ nyní "
+                  "obsahuje „Kolín 2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložte znovu, "
+                  "nebo formulář zavřete a otevřete znovu."},
+         }) {
+        db.execute("DELETE FROM adresy_posouzeni_zs");
+        db.execute(
+            "INSERT INTO adresy_posouzeni_zs (popis, adresa, poradi) VALUES ('OSSZ Kolín', 'Kolín', 1), "
+            "('OSSZ Beroun', 'Beroun', 2)");
+        std::vector<std::unique_ptr<Workstation>> stations;
+        std::vector<json> reads;
+        for (std::size_t i = 0; i < each.changes.size(); ++i) {
+            stations.push_back(another_workstation());
+            reads.push_back(stations.back()->call("get_patient_posouzeni_zs", {{"patientId", 0}})["addresses"]);
+        }
+        std::string refused;
+        for (std::size_t i = 0; i < each.changes.size(); ++i) {
+            json items = reads[i];
+            each.changes[i](items);
+            const Reply reply = stations[i]->run("save_adresy_posouzeni_zs", {{"items", items}, {"read", reads[i]}});
+            if (!reply.ok) refused = reply.text;
+        }
+        EXPECT_EQ(refused, each.refusal) << each.name;
+        EXPECT_EQ(addresses(), each.after) << each.name;
+    }
+}
+
 TEST_F(MedicalReportsTest, SavesThePatientsFinding) {
     const auto patient = add_patient();
     call("save_patient_posouzeni_zs", {{"input",

@@ -227,6 +227,54 @@ TEST_F(AccountSaveTest, AFieldChangedElsewhereSinceTheAdministratorReadItIsRefus
               "Marie Nováková|602000111|sestra@ordinace.cz");
 }
 
+// Each station allows or takes away workplaces, or changes a field, from one read of the account: every change stays.
+TEST_F(AccountSaveTest, WorkplacesAndFieldsChangedAtSeveralStationsFromOneReadAllStay) {
+    struct Case {
+        std::string_view name;
+        std::vector<std::int64_t> allowed_before;
+        std::vector<json> changes;
+        std::vector<std::string> links_after;
+        std::string phone;
+    };
+    for (const Case& each : {
+             Case{"allowed at one, the phone at the other",
+                  {1},
+                  {{{"allowedWorkplaceIds", {1, 2}}}, {{"phone", "602000111"}}},
+                  {"1|1", "2|0"},
+                  "602000111"},
+             Case{"one allowed at each",
+                  {1},
+                  {{{"allowedWorkplaceIds", {1, 2}}}, {{"allowedWorkplaceIds", {1, 3}}}},
+                  {"1|1", "2|0", "3|0"},
+                  ""},
+             Case{"taken away at one, the phone at the other",
+                  {1, 2},
+                  {{{"allowedWorkplaceIds", {1}}}, {{"phone", "602000111"}}},
+                  {"1|1"},
+                  "602000111"},
+             Case{"three stations",
+                  {1},
+                  {{{"allowedWorkplaceIds", {1, 2}}}, {{"allowedWorkplaceIds", {1, 3}}}, {{"phone", "602000111"}}},
+                  {"1|1", "2|0", "3|0"},
+                  "602000111"},
+         }) {
+        const std::string username = fmt::format("sestra{}", count("uzivatele"));
+        const std::int64_t id =
+            add_user(username, hash_user_password("heslo"), "Sestra", "Marie Nová", each.allowed_before);
+        json read = nurse_as_read(id, "talvoran");
+        read["username"] = username;
+        read["allowedWorkplaceIds"] = each.allowed_before;
+        std::vector<std::unique_ptr<Workstation>> stations;
+        for (std::size_t i = 0; i < each.changes.size(); ++i) stations.push_back(another_workstation());
+        for (std::size_t i = 0; i < each.changes.size(); ++i) {
+            const Reply reply = save_over(*stations[i], "save_app_user_access", read, each.changes[i]);
+            EXPECT_TRUE(reply.ok) << each.name << ": " << reply.text;
+        }
+        EXPECT_EQ(links_of(id), each.links_after) << each.name;
+        EXPECT_EQ(column_of(id, "COALESCE(telefon, '')"), each.phone) << each.name;
+    }
+}
+
 TEST_F(AccountSaveTest, AnOwnSettingChangedElsewhereSinceItWasReadIsRefused) {
     const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
     const json read = nurse_as_read(id, "sestra");

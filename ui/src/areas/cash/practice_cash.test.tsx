@@ -22,7 +22,7 @@ beforeAll(() => {
 
 const receipt = (id: number, date: string, amount: number, more: Partial<Receipt> = {}): Receipt => ({
     id, receiptNumber: `2026-1-000${id}`, patientId: 7, patientName: 'Nováková Jana', patientBirthNumber: '8555011234', workplaceId: 1, workplaceIco: '12345678',
-    workplaceName: 'Ordinace', issueDate: date, issueTime: '09:15:00', totalAmount: amount, purposeSummary: 'Potvrzení', items: [{ purpose: 'Potvrzení', amount }],
+    workplaceName: 'Ordinace', issueDate: date, issueTime: '09:15:00', totalAmount: amount, purposeSummary: 'Potvrzení', items: [{ purpose: 'Potvrzení', amount, id: 1 }],
     paymentMethod: 'Hotově', receivedByName: 'Marie Sestra', receivedByUsername: 'sestra', isCancelled: false, cancelledReceiptId: null, dicPoplatnika: '', idProvozovny: '',
     idPokladny: '', fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET', eetSentAt: '', payerType: 'PATIENT', payerIco: '', payerDic: '', payerName: '', payerStreet: '',
     payerZip: '', payerCity: '', ...more,

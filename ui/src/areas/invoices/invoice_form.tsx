@@ -125,13 +125,14 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
             const attached = [...chosen, ...(now?.batches ?? []).filter((batch) => !openedIds.has(batch.id) && !ticked.has(batch.id))];
             const opened = (basis.current ?? start) as Invoice;
             const edited = { ...stored, ...read } as Invoice;
-            const inputOf = (row: Invoice) => {
+            const inputOf = (row: Invoice, batchIds = attached.map((batch) => batch.id)) => {
                 const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = row;
                 return { ...kept, ...invoiceAmounts(attached), id: stored?.id ?? null, invoiceNumber: Number(kept.invoiceNumber),
-                    attachedBatchIds: attached.map((batch) => batch.id) } as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'];
+                    attachedBatchIds: batchIds } as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'];
             };
-            // A field that the person changed here and another workstation too is refused, and marked with what that one stored.
-            const send = (was: Invoice | null) => invoke('save_billing_invoice', { input: inputOf(rebase(opened, edited, now?.invoice)), read: was ? inputOf(was) : undefined });
+            // A field that the person changed here and another workstation too is refused, and marked with what that one stored;
+            // the batches read are those the form opened with, so that the program attaches and frees only what was ticked here.
+            const send = (was: Invoice | null) => invoke('save_billing_invoice', { input: inputOf(rebase(opened, edited, now?.invoice)), read: was ? inputOf(was, [...openedIds]) : undefined });
             const saved = await (basis.current && stored ? saveComparing(basis as { current: Invoice }, edited, now?.invoice, send, form.showErrors) : send(null));
             form.saved();
             notify(`Faktura ${saved.invoiceNumber} uložena (${counted(saved.batchCount, nouns.batch)}, ${showMoney(saved.totalAmountKc)} Kč).`);

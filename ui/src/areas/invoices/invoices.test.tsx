@@ -113,6 +113,8 @@ describe('the invoice form', () => {
             id: 9, invoiceNumber: 12, issueDate: '2027-01-05', dueDate: '2027-02-04', periodFrom: '2026-12-01', periodTo: '2026-12-31', signatureText: 'MUDr. Lékař',
             insurerNote: 'Prosinec', recipientIco: '41197518', batchesTotalKc: '250.00', totalAmountKc: '250.00', attachedBatchIds: [2, 3],
         });
+        // The batches as the form opened: the program frees #1 and attaches #3, and keeps what another workstation did.
+        expect(lastSent('save_billing_invoice')!.read).toMatchObject({ attachedBatchIds: [1, 2] });
         await replied('save_billing_invoice');
     });
 
