@@ -118,6 +118,21 @@ void refuse_gone_batches(const Db& db, const std::vector<std::int64_t>& batch_id
          gone.size() == 1 ? "Dávku, kterou faktura účtuje" : "Dávky, které faktura účtuje", join(gone, ", "));
 }
 
+/// The invoice's amounts made again from the batches that it bills now. Capitation that an invoice keeps apart from its
+/// batches (none of them of type 80) stays as it is.
+void total_from_batches(const Db& db, std::int64_t invoice_id) {
+    db.execute(R"(UPDATE faktury f JOIN (SELECT
+            ROUND(COALESCE(SUM(IF(TRIM(COALESCE(typ_davky, '')) = '80', 0, COALESCE(celkem_fin_kc, 0))), 0), 2) AS care,
+            ROUND(COALESCE(SUM(IF(TRIM(COALESCE(typ_davky, '')) = '80', COALESCE(celkem_fin_kc, 0), 0)), 0), 2) AS capitation,
+            COALESCE(SUM(TRIM(COALESCE(typ_davky, '')) = '80'), 0) AS capitation_batches
+            FROM davky WHERE faktura_id = ?) s
+        SET f.celkem_za_davky = s.care,
+            f.celkem_za_kapitaci = IF(s.capitation_batches > 0, s.capitation, COALESCE(f.celkem_za_kapitaci, 0)),
+            f.castka_celkem = ROUND(s.care + IF(s.capitation_batches > 0, s.capitation, COALESCE(f.celkem_za_kapitaci, 0)), 2)
+        WHERE f.id = ?)",
+               invoice_id, invoice_id);
+}
+
 /// Writes the invoice's batches as this station changed them from its read: a batch that another station attached or
 /// took off meanwhile stays so, and one attached here that another invoice took meanwhile is refused.
 void attach_batches(const Db& db, std::int64_t invoice_id, const SaveBillingInvoiceInput& input,
@@ -146,6 +161,11 @@ void attach_batches(const Db& db, std::int64_t invoice_id, const SaveBillingInvo
     if (!attached.empty())
         db.execute(fmt::format("UPDATE davky SET faktura_id = ? WHERE id IN ({})", placeholders(attached.size())),
                    invoice_id, attached);
+    // The amounts sent are those of the batches sent: where another station's batches stay, they follow what is billed.
+    auto sent = input.attached_batch_ids;
+    std::ranges::sort(sent);
+    std::ranges::sort(attached);
+    if (read && sent != attached) total_from_batches(db, invoice_id);
 }
 
 }  // namespace

@@ -215,6 +215,54 @@ TEST_F(InvoicesTest, BatchesAndFieldsChangedAtSeveralStationsFromOneReadAllStay)
     EXPECT_EQ(checksums(), before);
 }
 
+// Each station sends the amounts of the batches it sends: where another station's batches stay, the amounts follow
+// them.
+TEST_F(InvoicesTest, AmountsFollowTheBatchesKeptFromAnotherStation) {
+    const auto first = add_batch(1, 11, "100.00");
+    const auto second = add_batch(2, 11, "200.00");
+    const auto amounts = [](std::string_view total) {
+        return json{{"batchesTotalKc", total}, {"capitationTotalKc", "0.00"}, {"totalAmountKc", total}};
+    };
+    struct Case {
+        std::string_view name;
+        std::vector<std::int64_t> attached_before;
+        json here;
+        json there;
+        std::string totals;
+    };
+    for (const Case& each : {
+             Case{"attached at one, a field at the other",
+                  {first},
+                  {{"attachedBatchIds", {first, second}}},
+                  {{"insurerNote", "Opraveno"}},
+                  "300.00|0.00|300.00"},
+             Case{"taken off at one, a field at the other",
+                  {first, second},
+                  {{"attachedBatchIds", {second}}},
+                  {{"insurerNote", "Opraveno"}},
+                  "200.00|0.00|200.00"},
+         }) {
+        db.execute("UPDATE davky SET faktura_id = NULL");
+        std::int64_t sum = 0;
+        for (const auto id : each.attached_before) sum += id == first ? 100 : 200;
+        const std::string before = fmt::format("{}.00", sum);
+        json read = save(invoice({{"attachedBatchIds", each.attached_before}}));
+        read.update(amounts(before));
+        read["attachedBatchIds"] = each.attached_before;
+        json here = each.here;
+        here.update(amounts(each.totals.substr(0, each.totals.find('|'))));
+        json there = each.there;
+        there.update(amounts(before));
+        ASSERT_TRUE(save_over(*another_workstation(), "save_billing_invoice", read, here).ok) << each.name;
+        ASSERT_TRUE(save_over(*another_workstation(), "save_billing_invoice", read, there).ok) << each.name;
+        EXPECT_THAT(rows(fmt::format("SELECT CONCAT_WS('|', celkem_za_davky, celkem_za_kapitaci, castka_celkem) FROM "
+                                     "faktury WHERE id = {}",
+                                     read["id"].get<std::int64_t>())),
+                    ElementsAre(each.totals))
+            << each.name;
+    }
+}
+
 TEST_F(InvoicesTest, AFailedAttachLeavesNothingBehind) {
     const auto batch = add_batch(1, 11, "100.00");
     const auto kept = add_batch(2, 11, "200.00");

@@ -275,6 +275,23 @@ TEST_F(AccountSaveTest, WorkplacesAndFieldsChangedAtSeveralStationsFromOneReadAl
     }
 }
 
+// The rights and the quick report go beside the compared fields: one left as read keeps another station's change.
+TEST_F(AccountSaveTest, RightsAndQuickReportLeftAsReadKeepAnotherStationsChange) {
+    const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
+    db.execute("UPDATE uzivatele SET prava = 'x:W', rychla_sestava = 'Dekurz' WHERE id = ?", id);
+    json read = nurse_as_read(id, "talvoran");
+    read["prava"] = "x:W";
+    read["rychlaSestava"] = "Dekurz";
+    const auto first = another_workstation();
+    const auto second = another_workstation();
+    for (const auto& [station, changes] : {std::pair{first.get(), json{{"prava", "x:R"}, {"rychlaSestava", "Recept"}}},
+                                           std::pair{second.get(), json{{"phone", "602000111"}}}}) {
+        const Reply reply = save_over(*station, "save_app_user_access", read, changes);
+        EXPECT_TRUE(reply.ok) << reply.text;
+    }
+    EXPECT_EQ(column_of(id, "CONCAT_WS('|', prava, rychla_sestava, telefon)"), "x:R|Recept|602000111");
+}
+
 TEST_F(AccountSaveTest, AnOwnSettingChangedElsewhereSinceItWasReadIsRefused) {
     const std::int64_t id = add_user("sestra", hash_user_password("heslo"), "Sestra", "Marie Nová", {1});
     const json read = nurse_as_read(id, "sestra");

@@ -436,12 +436,14 @@ describe('a batch and its documents deleted at another station', () => {
         const panel = await screen.findByRole('complementary');
         fireEvent.input(screen.getByLabelText('Číslo pojištěnce'), { target: { value: '8001010007' } });
         documents = both.slice(0, 1);
+        // Nothing is read first: the program finds the document gone and writes nothing.
+        answer('update_billing_document', () => { throw 'Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit doklad' }));
         await screen.findByText('Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam dokladů dávky je načten znovu.');
         await replied();
         await waitFor(() => expect(window.document.querySelector('.footer .count')?.textContent).toBe('1 dokl.'));
         expect(screen.queryByRole('option', { name: /Malá Eva/ })).toBeNull();
-        expect(calls('update_billing_document')).toHaveLength(0);
+        expect(calls('update_billing_document')).toHaveLength(1);
         expect(offered(panel)).toEqual(['Zavřít panel']);
         expect((screen.getByLabelText('Číslo pojištěnce') as HTMLInputElement).value).toBe('8001010007');
     });

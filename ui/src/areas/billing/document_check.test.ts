@@ -126,10 +126,13 @@ describe('a document edited while another workstation changed it', () => {
         answer('update_billing_document', () => detail);
         render(h(SessionContext.Provider, { value: session }, h(DocumentEditor, { document: opened, warning: '', onSaved: () => {}, onRemove: () => {} })));
         fireEvent.input(field('header.variableSymbol'), { target: { value: '456' } });
+        const pressed = sent.length;
         save();
         await waitFor(() => expect(saves()).toHaveLength(1));
+        // Nothing is read first: the lines go as the form has them, for the program to keep the one stored meanwhile.
+        expect(sent.slice(pressed).map((call) => call.command)).toEqual(['update_billing_document']);
         const [first] = saves();
-        expect(first!.input).toMatchObject({ variableSymbol: '456', procedures: [{ count: 3, points: 225 }] });
+        expect(first!.input).toMatchObject({ variableSymbol: '456', procedures: [{ count: 2, points: 150 }] });
         expect(first!.read).toMatchObject({ variableSymbol: '123', procedures: first!.input.procedures });
 
         // A line that the other station changed too is refused: the lines are marked and what was typed stays.
@@ -170,7 +173,7 @@ describe('a batch\'s documents beside a document\'s editor', () => {
             command: 'update_billing_document', refusal: 'Pole „Variabilní symbol“ mezitím změnila jiná stanice: nyní obsahuje „789“. Nic nebylo uloženo.',
             saved: (args) => ({ batch, documents: [{ ...document(), ...(args.input as object) }], kdavkaExportText: '' }),
             listed: () => window.document.getElementById('batch-documents')!, shows: 'Nováková Jana ml.',
-            untouched: (args) => (args.input as DocumentInput).primaryDiagnosis, untouchedNow: 'J20',
+            untouched: (args) => (args.input as DocumentInput).primaryDiagnosis, untouchedNow: 'J20', keptByProgram: true,
         });
         await replied('update_billing_document');
     });

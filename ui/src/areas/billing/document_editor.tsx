@@ -2,7 +2,7 @@ import type { JSX } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { useUnsaved } from '../../common/unsaved';
 import type { BatchDetail, BatchDocument } from './billing_values';
@@ -83,17 +83,17 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
             setErrors(result.errors);
             if (!result.input) throw result.errors.document ?? 'Opravte označená pole.';
             const edited = result.input;
-            // Another workstation may have changed the document since it was opened: only what the person changed
-            // goes over that, and a change of the same field or list is refused.
-            const stored = (await invoke('get_billing_batch_detail', { batchId: props.document.batchId })).documents.find((row) => row.id === props.document.id);
-            const now = stored ? inputOf(stored) : null;
+            // Sent beside what the form read: the program keeps what another workstation stored in the fields and lines
+            // left alone, and refuses a change of the same field or line, or of a document gone meanwhile.
             const opened = basis.current;
-            // Gone from its batch meanwhile: nothing is sent, and the list beside is read again without it.
-            if (opened && !stored) throw 'Záznam mezitím smazala jiná stanice; nic se neuložilo.';
-            const send = (read: DocumentInput | null) => invoke('update_billing_document', {
-                input: opened ? rebase(opened, edited, now) : edited, read: read ?? undefined });
+            const send = (read: DocumentInput | null) => invoke('update_billing_document', { input: edited, read: read ?? undefined });
+            // Read only after a refusal, to mark what another workstation stored.
+            const readNow = async () => {
+                const stored = (await invoke('get_billing_batch_detail', { batchId: props.document.batchId })).documents.find((row) => row.id === props.document.id);
+                return stored ? inputOf(stored) : null;
+            };
             const mark = (marks: Record<string, string>) => setErrors(Object.fromEntries(Object.entries(marks).map(([key, text]) => [markPlace(key), listMark[key] ?? text])));
-            const detail = await (opened ? saveComparing(basis as { current: DocumentInput }, edited, now, send, mark) : send(null));
+            const detail = await (opened ? saveAsRead(basis as { current: DocumentInput }, edited, readNow, send, mark) : send(null));
             setDirty(false);
             release();
             props.onSaved(detail);

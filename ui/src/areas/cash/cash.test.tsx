@@ -253,9 +253,33 @@ describe('the receipts beside a receipt\'s form', () => {
             field: () => screen.getByLabelText('Datum vystavení *') as HTMLInputElement, typed: '02.12.2026', save: 'Vystavit doklad', command: 'save_patient_cash_receipt',
             refusal: 'Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „03.12.2026“.', saved: (args) => overview([{ ...open, ...(args.input as object), id: 40 }]),
             listed: () => document.getElementById('receipt-list')!, shows: '03.12.2026',
-            untouched: (args) => (args.input as typeof receipt).paymentMethod, untouchedNow: 'Kartou',
+            untouched: (args) => (args.input as typeof receipt).paymentMethod, untouchedNow: 'Kartou', keptByProgram: true,
         });
         await replied('save_patient_cash_receipt');
+    });
+
+    it('send the lines with their keys beside the lines read, nothing read first, for the program to keep another workstation\'s lines', async () => {
+        const open = { ...receipt, fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET', totalAmount: 150,
+            items: [{ id: 1, purpose: 'Výpis', amount: 100 }, { id: 2, purpose: 'Kopie', amount: 50 }] };
+        answer('get_patient_cash_receipts', () => overview([open]));
+        answer('get_clinic_facilities', () => []);
+        answer('save_patient_cash_receipt', (args) => overview([{ ...open, ...(args.input as object), id: 40 }]));
+        render(<Tab />);
+        fireEvent.click(await screen.findByText('2026/0007'));
+        fireEvent.click(screen.getByRole('button', { name: 'Upravit' }));
+        fireEvent.input(screen.getByLabelText('Částka, řádek 2'), { target: { value: '60' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Přidat řádek' }));
+        fireEvent.input(screen.getByLabelText('Účel, řádek 3'), { target: { value: 'Poplatek' } });
+        fireEvent.input(screen.getByLabelText('Částka, řádek 3'), { target: { value: '90' } });
+        await replied();
+        const pressed = sent.length;
+        fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+        expect(await screen.findByText('Doklad 2026/0007 uložen.')).toBeTruthy();
+        expect(sent.slice(pressed).map((call) => call.command)).toEqual(['save_patient_cash_receipt']);
+        const { input, read } = sent[pressed]!.args as { input: typeof open; read: typeof open };
+        expect(input.items).toEqual([{ id: 1, purpose: 'Výpis', amount: 100 }, { id: 2, purpose: 'Kopie', amount: 60 }, { purpose: 'Poplatek', amount: 90 }]);
+        expect(read.items).toEqual(open.items);
+        await replied();
     });
 });
 

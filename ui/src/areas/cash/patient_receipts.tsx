@@ -5,7 +5,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { parseDate, showDate, today } from '../../common/dates';
-import { rebase, saveComparing, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { textRefusal, type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -200,7 +200,7 @@ export function ReceiptBody({ receipt, testMode, printed }: { receipt: Receipt; 
 
 /// What the receipt form edits, as a stored receipt holds it: what a save compares with another workstation's change.
 const editedOf = (row: Receipt) => ({ workplaceId: row.workplaceId, issueDate: row.issueDate, paymentMethod: row.paymentMethod,
-    items: row.items.map((item) => ({ purpose: item.purpose, amount: item.amount })), payerType: row.payerType, payerIco: row.payerIco,
+    items: row.items.map((item) => ({ ...(item.id ? { id: item.id } : {}), purpose: item.purpose, amount: item.amount })), payerType: row.payerType, payerIco: row.payerIco,
     payerDic: row.payerDic, payerName: row.payerName, payerStreet: row.payerStreet, payerZip: row.payerZip, payerCity: row.payerCity });
 type Edited = ReturnType<typeof editedOf>;
 
@@ -217,7 +217,7 @@ function ReceiptForm(props: {
     const [dateError, setDateError] = useState('');
     // The line input that the last refusal points at, marked until it is typed in.
     const [refusedInput, setRefusedInput] = useState('');
-    const [lines, setLines] = useState<TypedLine[]>(stored ? stored.items.map((item) => ({ purpose: item.purpose, amount: String(item.amount).replace('.', ',') })) : [{ purpose: '', amount: '' }]);
+    const [lines, setLines] = useState<TypedLine[]>(stored ? stored.items.map((item) => ({ id: item.id, purpose: item.purpose, amount: String(item.amount).replace('.', ',') })) : [{ purpose: '', amount: '' }]);
     const [payment, setPayment] = useState(stored?.paymentMethod ?? 'Hotově');
     const [payer, setPayer] = useState({ payerType: stored?.payerType ?? 'PATIENT', payerIco: stored?.payerIco ?? '', payerDic: stored?.payerDic ?? '',
         payerName: stored?.payerName ?? '', payerStreet: stored?.payerStreet ?? '', payerZip: stored?.payerZip ?? '', payerCity: stored?.payerCity ?? '' });
@@ -262,28 +262,31 @@ function ReceiptForm(props: {
             setPayerErrors(beyond);
             if (Object.keys(beyond).length) return;
             const before = new Set(props.overview.allReceipts.map((row) => row.id));
-            // An unfiscalised receipt goes back whole, its EET fields included, as stored now: another workstation may
-            // have changed it since the form opened, and only what the person changed goes over that.
-            const now = stored ? (await invoke('get_patient_cash_receipts', { patientId: props.patientId })).receipts.find((row) => row.id === stored.id) : null;
-            const mine: Edited = { workplaceId, issueDate: day.value, paymentMethod: payment,
-                items: read.items.map((item) => ({ purpose: item.purpose, amount: item.amount })), ...payer };
-            const opened = basis.current ?? mine;
-            const typed = rebase(opened, mine, now && editedOf(now));
-            const base = now ?? stored;
-            const { id: _, ...kept } = base ?? ({} as Partial<Receipt>);
+            // The lines go with their keys beside those read: the program keeps a line, a field or an EET value left
+            // alone as another workstation stored it meanwhile, and the lines added there.
+            const mine: Edited = { workplaceId, issueDate: day.value, paymentMethod: payment, items: read.items, ...payer };
+            const { id: _, ...kept } = stored ?? ({} as Partial<Receipt>);
             const inputOf = (row: Edited) => ({
-                ...kept, ...row, id: stored?.id ?? null, receiptNumber: base?.receiptNumber ?? proposed, patientId: props.patientId,
-                workplaceIco: base?.workplaceIco ?? '', issueTime: base?.issueTime || clockTime(),
-                receivedByName: base?.receivedByName || session.fullName, receivedByUsername: base?.receivedByUsername || session.username,
+                ...kept, ...row, id: stored?.id ?? null, receiptNumber: stored?.receiptNumber ?? proposed, patientId: props.patientId,
+                workplaceIco: stored?.workplaceIco ?? '', issueTime: stored?.issueTime || clockTime(),
+                receivedByName: stored?.receivedByName || session.fullName, receivedByUsername: stored?.receivedByUsername || session.username,
                 payerIco: row.payerType === 'EMPLOYER' ? row.payerIco.trim() : row.payerIco,
             });
-            const send = (was: Edited | null) => invoke('save_patient_cash_receipt', { input: inputOf(typed), read: was ? inputOf(was) : undefined });
+            const send = (was: Edited | null) => invoke('save_patient_cash_receipt', { input: inputOf(mine), read: was ? inputOf(was) : undefined });
+            // Read only after a refusal: what another workstation stored, to mark beside the fields.
+            const readNow = async () => {
+                const now = stored ? (await invoke('get_patient_cash_receipts', { patientId: props.patientId })).receipts.find((row) => row.id === stored.id) : null;
+                return now && editedOf(now);
+            };
             // The marks show the date and the lines as the form writes them.
-            const mark = (marks: Record<string, string>) => setElsewhere({ ...marks,
-                ...(marks.issueDate && now ? { issueDate: `Jiná stanice sem mezitím uložila „${showDate(now.issueDate)}“.` } : {}),
-                ...(marks.items && now ? { items: `Jiná stanice sem mezitím uložila: ${linesShown(now.items) || 'žádné položky'}.` } : {}) });
+            const mark = (marks: Record<string, string>, now: object) => {
+                const stored = now as Edited;
+                setElsewhere({ ...marks,
+                    ...(marks.issueDate ? { issueDate: `Jiná stanice sem mezitím uložila „${showDate(stored.issueDate)}“.` } : {}),
+                    ...(marks.items ? { items: `Jiná stanice sem mezitím uložila: ${linesShown(stored.items) || 'žádné položky'}.` } : {}) });
+            };
             setElsewhere({});
-            const after = await (stored && basis.current ? saveComparing(basis as { current: Edited }, mine, now && editedOf(now), send, mark) : send(null));
+            const after = await (stored && basis.current ? saveAsRead(basis as { current: Edited }, mine, readNow, send, mark) : send(null));
             setDirty(false);
             release();
             const saved = stored ? after.receipts.find((row) => row.id === stored.id) ?? null

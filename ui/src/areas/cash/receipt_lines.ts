@@ -3,14 +3,18 @@ import { parseDecimal } from '../../common/numbers';
 
 /// A line as typed: its amount is text until the receipt is saved.
 export interface TypedLine {
+    /// The stored line's key, by which the program meets two stations' changes of it; none for a line added here.
+    id?: number;
     purpose: string;
     amount: string;
 }
 
-/// The lines as the save takes them (amounts as numbers), or the first error; blank lines are dropped.
+/// A line as the save takes it.
+export type ReadLine = { id?: number; purpose: string; amount: number };
+
 /// The typed lines as the save takes them, or the first refusal with the input that shows it (`purpose-0`, `amount-2`).
-export function readLines(lines: TypedLine[]): { items: { purpose: string; amount: number }[] } | { error: string; input?: string } {
-    const items: { purpose: string; amount: number }[] = [];
+export function readLines(lines: TypedLine[]): { items: ReadLine[] } | { error: string; input?: string } {
+    const items: ReadLine[] = [];
     const cents: bigint[] = [];
     for (const [index, line] of lines.entries()) {
         const purpose = line.purpose.trim();
@@ -21,7 +25,7 @@ export function readLines(lines: TypedLine[]): { items: { purpose: string; amoun
         // Each line, and their sum below, within what the receipt's total takes.
         const beyond = numberRefusal(amount.value, 'pokladni_doklady.castka_celkem');
         if (beyond) return { error: `Řádek ${index + 1}: ${beyond}`, input: `amount-${index}` };
-        items.push({ purpose, amount: Number(amount.value) });
+        items.push({ ...(line.id ? { id: line.id } : {}), purpose, amount: Number(amount.value) });
         cents.push(toCents(amount.value));
     }
     if (!items.length) return { error: 'Zadejte alespoň jednu položku dokladu (účel a částku).' };

@@ -3,7 +3,7 @@ import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { isoDate, today } from '../../common/dates';
-import { rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showMoney } from '../../common/numbers';
@@ -118,22 +118,19 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
                     { yes: 'Uložit', no: 'Změnit číslo' }))) return;
             }
             if (!chosen.length && !(await save.ask('Faktura nemá žádnou dávku. Uložit ji bez dávek?', { yes: 'Uložit', no: 'Zpět' }))) return;
-            // Starts from the invoice as stored now and sends every field back: what another workstation changed or attached
-            // since the form opened stays, unless the person changed it here.
-            const now = stored ? await invoke('get_billing_invoice_detail', { invoiceId: stored.id }) : null;
-            const openedIds = new Set(props.detail?.batches.map((batch) => batch.id) ?? []);
-            const attached = [...chosen, ...(now?.batches ?? []).filter((batch) => !openedIds.has(batch.id) && !ticked.has(batch.id))];
-            const opened = (basis.current ?? start) as Invoice;
+            // The batches read are those the form opened with: the program attaches and frees only what was ticked here,
+            // keeps what another workstation attached or changed meanwhile, and sums the amounts again where it kept more.
+            const openedIds = props.detail?.batches.map((batch) => batch.id) ?? [];
             const edited = { ...stored, ...read } as Invoice;
-            const inputOf = (row: Invoice, batchIds = attached.map((batch) => batch.id)) => {
+            const inputOf = (row: Invoice, batchIds = chosen.map((batch) => batch.id)) => {
                 const { id: _, legacyId: _l, insuranceName: _n, batchCount: _c, ...kept } = row;
-                return { ...kept, ...invoiceAmounts(attached), id: stored?.id ?? null, invoiceNumber: Number(kept.invoiceNumber),
+                return { ...kept, ...invoiceAmounts(chosen), id: stored?.id ?? null, invoiceNumber: Number(kept.invoiceNumber),
                     attachedBatchIds: batchIds } as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'];
             };
-            // A field that the person changed here and another workstation too is refused, and marked with what that one stored;
-            // the batches read are those the form opened with, so that the program attaches and frees only what was ticked here.
-            const send = (was: Invoice | null) => invoke('save_billing_invoice', { input: inputOf(rebase(opened, edited, now?.invoice)), read: was ? inputOf(was, [...openedIds]) : undefined });
-            const saved = await (basis.current && stored ? saveComparing(basis as { current: Invoice }, edited, now?.invoice, send, form.showErrors) : send(null));
+            const send = (was: Invoice | null) => invoke('save_billing_invoice', { input: inputOf(edited), read: was ? inputOf(was, openedIds) : undefined });
+            // Read only after a refusal, to mark a field that the person changed here and another workstation too.
+            const readNow = async () => (stored ? (await invoke('get_billing_invoice_detail', { invoiceId: stored.id })).invoice : null);
+            const saved = await (basis.current && stored ? saveAsRead(basis as { current: Invoice }, edited, readNow, send, form.showErrors) : send(null));
             form.saved();
             notify(`Faktura ${saved.invoiceNumber} uložena (${counted(saved.batchCount, nouns.batch)}, ${showMoney(saved.totalAmountKc)} Kč).`);
             props.onSaved(saved);

@@ -107,8 +107,11 @@ describe('the invoice form', () => {
         expect(screen.getByLabelText(/#2 /).closest('label')!.textContent).toMatch(/^#2 \(ZP 111, typ O98, 12\/2026, 3 dokl\.\)/);
         expect(screen.getByLabelText(/#3 /).closest('label')!.textContent).toContain('typ P98');
         fireEvent.click(screen.getByLabelText(/#3 /));
+        const pressed = sent.length;
         fireEvent.click(screen.getByRole('button', { name: 'Uložit fakturu' }));
         await waitFor(() => expect(lastSent('save_billing_invoice')).toBeTruthy());
+        // Nothing is read first: the program keeps what another workstation stored or attached meanwhile.
+        expect(sent.slice(pressed).map((call) => call.command)).toEqual(['save_billing_invoice']);
         expect(lastSent('save_billing_invoice')!.input).toMatchObject({
             id: 9, invoiceNumber: 12, issueDate: '2027-01-05', dueDate: '2027-02-04', periodFrom: '2026-12-01', periodTo: '2026-12-31', signatureText: 'MUDr. Lékař',
             insurerNote: 'Prosinec', recipientIco: '41197518', batchesTotalKc: '250.00', totalAmountKc: '250.00', attachedBatchIds: [2, 3],
@@ -438,7 +441,9 @@ describe('a list beside a form, once a save is refused over another workstation\
             field: input('Poznámka pro pojišťovnu'), typed: 'Prosinec, opravená', save: 'Uložit fakturu', command: 'save_billing_invoice',
             refusal: 'Pole „Poznámka pro pojišťovnu“ mezitím změnila jiná stanice: nyní obsahuje „Prosinec 2026“.',
             saved: (args) => ({ ...storedInvoice(), ...(args.input as object) }), listed: () => document.getElementById('invoice-list')!, shows: '06.01.2027',
-            untouched: (args) => (args.input as { issueDate: string }).issueDate, untouchedNow: '2027-01-06',
+            // The date as read is written as the screens show it: the program takes it for the ISO date sent.
+            untouched: (args) => (args.input as { issueDate: string }).issueDate.replace(/^(\d{2})\.(\d{2})\.(\d{4})$/, '$3-$2-$1'),
+            untouchedNow: '2027-01-06', keptByProgram: true,
         }],
     ])('%s: the list shows the row as stored, and the form still compares with the row it opened', async (_, screenCase) => {
         await refusedBesideList(screenCase);

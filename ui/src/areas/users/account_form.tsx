@@ -10,7 +10,7 @@ import {
     cardFields, cardTypeOfSpecialty, catalogue, identityFields, levelsOf, passwordErrors, readCertificate, rightsText, serviceCodeFields,
     servicePasswordFields, type ChosenFile,
 } from './account_fields';
-import { accountInput, overStoredAccount, saveAccount, type AccountInput, type AccountRow, type OnGone } from './account_input';
+import { accountInput, accountAsRead, saveAccount, type AccountInput, type AccountRow, type OnGone } from './account_input';
 import { grantsEverything, RightsTable } from './rights_table';
 
 export type Workplace = Pick<Reply<'get_clinic_facilities'>[number], 'id' | 'name' | 'icp' | 'specialtyCode'>;
@@ -201,7 +201,7 @@ export function AccountForm(props: {
                     epnSszCode: String(read.epnSszCode ?? '').trim(),
                 });
             }
-            if (!(await saveAccount(isNew ? input : await overStoredAccount(row, input, session.username), props.onGone, form.showErrors))) return;
+            if (!(await saveAccount(isNew ? input : accountAsRead(row, input, session.username), props.onGone, form.showErrors))) return;
             // Typed and read secrets leave the page once stored.
             form.reset({ ...read, ...blankSecrets });
             setCa(null);

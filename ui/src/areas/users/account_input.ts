@@ -1,5 +1,5 @@
 import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
-import { fieldsChangedElsewhere, isChangedElsewhere, listsStaleAfter, readBasis, rebase } from '../../common/fresh_row';
+import { fieldsChangedElsewhere, isChangedElsewhere, listsStaleAfter } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 
 export type AccountRow = Reply<'get_app_users_access'>[number];
@@ -45,9 +45,9 @@ export function accountInput(row: AccountRow, actorUsername: string): AccountInp
 export type OnGone = (text: string) => Promise<void>;
 
 /// Saves the account; false when it is gone meanwhile and `onGone` took the refusal over. `over` is what
-/// `overStoredAccount` gave: the program compares what the form read of the fields that the person changed, and a
-/// refusal shows through `mark` what another station stored in each of them.
-export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnGone,
+/// `accountAsRead` gave: the program compares what the form read, keeps what another station stored in the fields and
+/// workplaces left alone, and a refusal shows through `mark` what another station stored in each field changed here.
+export async function saveAccount(input: AccountInput | AsRead, onGone?: OnGone,
     mark?: (errors: Record<string, string>) => void): Promise<boolean> {
     const over = 'input' in input ? input : null;
     try {
@@ -55,9 +55,14 @@ export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnG
         return true;
     } catch (failure) {
         // Told what the other station stored, the person may save again over it.
-        if (over?.now && isChangedElsewhere(errorText(failure))) {
-            mark?.(over.marks);
-            accepted.set(over.row, over.now);
+        if (over && isChangedElsewhere(errorText(failure))) {
+            const now = (await invoke('get_app_users_access', { actorUsername: over.actor }).catch(() => []))
+                .find((one) => one.id === over.row.id);
+            if (now) {
+                const stored = accountInput(now, over.actor);
+                mark?.(fieldsChangedElsewhere(over.read, over.input, stored));
+                accepted.set(over.row, acceptedAfterRefusal(accepted.get(over.row) ?? over.row, over, stored));
+            }
         }
         listsStaleAfter(failure);
         if (!onGone || !isGone(errorText(failure))) throw failure;
@@ -69,20 +74,27 @@ export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnG
 /// A form's account as stored when a save was refused over it, which the next save compares with.
 const accepted = new WeakMap<AccountRow, AccountRow>();
 
-export type StoredOver = { input: AccountInput; read: AccountInput; row: AccountRow; now: AccountRow | null; marks: Record<string, string> };
+/// What the next save compares with once one was refused: the stored value of each field that the person changed, so
+/// that saving again overwrites it, and the read one of every other, which the form still shows.
+function acceptedAfterRefusal(read: AccountRow, over: AsRead, stored: AccountInput): AccountRow {
+    const out: Record<string, unknown> = { ...read };
+    const was = over.read as unknown as Record<string, unknown>;
+    const now = stored as unknown as Record<string, unknown>;
+    for (const [key, value] of Object.entries(over.input)) {
+        if (key in now && JSON.stringify(value) !== JSON.stringify(was[key])) out[key === 'userId' ? 'id' : key] = now[key];
+    }
+    return out as unknown as AccountRow;
+}
 
-/// What a form built from the account, over the account as stored now: another workstation's change stays wherever the
-/// person left the form alone.
-export async function overStoredAccount(row: AccountRow, built: AccountInput, actorUsername: string): Promise<AccountInput | StoredOver> {
+export type AsRead = { input: AccountInput; read: AccountInput; row: AccountRow; actor: string };
+
+/// What a form built from the account, beside what it read of it: the account as opened, or as stored once a save was
+/// refused over it, so that saving again overwrites what the person changed and nothing else.
+export function accountAsRead(row: AccountRow, built: AccountInput, actorUsername: string): AccountInput | AsRead {
     if (!row.id) return built;
-    const now = (await invoke('get_app_users_access', { actorUsername })).find((one) => one.id === row.id) ?? null;
-    // The form was built from the row it opened; once a save was refused, what the person changed goes over the
-    // account as it was stored then.
     const original: Record<string, unknown> = { ...accountInput(row, actorUsername) };
-    const opened = accountInput(accepted.get(row) ?? row, actorUsername);
-    const edited = { ...opened };
-    for (const [key, value] of Object.entries(built)) if (JSON.stringify(value) !== JSON.stringify(original[key])) Object.assign(edited, { [key]: value });
-    const stored = now && accountInput(now, actorUsername);
-    return { input: rebase(opened, edited, stored), read: readBasis(opened, edited, stored), row, now,
-        marks: fieldsChangedElsewhere(opened, edited, stored) };
+    const read = accountInput(accepted.get(row) ?? row, actorUsername);
+    const input = { ...read };
+    for (const [key, value] of Object.entries(built)) if (JSON.stringify(value) !== JSON.stringify(original[key])) Object.assign(input, { [key]: value });
+    return { input, read, row, actor: actorUsername };
 }

@@ -178,12 +178,15 @@ describe('the users screen', () => {
         const late = new Promise<void>((done) => { release = done; });
         let calls = 0;
         answer('get_app_users_access', async () => {
-            // The first is the form's own read before its save.
-            if (calls++ > 0) await late;
-            return [admin, { ...doctor, phone: calls > 1 ? '777 000 111' : doctor.phone }];
+            calls++;
+            await late;
+            return [admin, { ...doctor, phone: '777 000 111' }];
         });
+        const pressed = sent.length;
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
-        await waitFor(() => expect(calls).toBe(2));
+        await waitFor(() => expect(calls).toBe(1));
+        // Nothing is read before the save: the program keeps what another station stored in the fields left alone.
+        expect(sent.slice(pressed).map((call) => call.command)).toEqual(['save_app_user_access', 'get_app_users_access']);
         expect(saved()).toHaveLength(1);
         fireEvent.click(screen.getByRole('button', { name: 'Role a pracoviště' }));
         await waitFor(() => expect(document.getElementById('user-panel')?.textContent).toContain('Role a pracoviště'));
@@ -355,7 +358,7 @@ describe('the list beside an account\'s form', () => {
             field: () => field('fullName'), typed: 'MUDr. Jan Novák, Ph.D.', save: 'Uložit', command: 'save_app_user_access',
             refusal: 'Pole „Celé jméno“ mezitím změnila jiná stanice: nyní obsahuje „MUDr. Jan Novák st.“.', saved: () => null,
             listed: () => document.getElementById('users-list')!, shows: 'MUDr. Jan Novák st.',
-            untouched: (args) => (args.input as AccountRow).role, untouchedNow: 'Sestra',
+            untouched: (args) => (args.input as AccountRow).role, untouchedNow: 'Sestra', keptByProgram: true,
         });
         await replied('save_app_user_access', 'get_app_users_access');
     });

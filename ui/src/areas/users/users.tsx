@@ -11,7 +11,7 @@ import { mayLeave, useUnsaved } from '../../common/unsaved';
 import { usePanel, Workspace } from '../../common/workspace';
 import { catalogue, levelsOf, minPassword, passwordErrors, rightsText, roles } from './account_fields';
 import { AccountForm, adminRoleKept, blankAccount, refreshOwnSession, WorkplacePicker, type Workplace } from './account_form';
-import { accountInput, overStoredAccount, saveAccount, type AccountRow, type OnGone } from './account_input';
+import { accountInput, accountAsRead, saveAccount, type AccountRow, type OnGone } from './account_input';
 import { RightsTable } from './rights_table';
 import './users.css';
 import { pluralForm, counted, nouns } from '../../common/plural';
@@ -174,7 +174,7 @@ function QuickChange(props: {
         save.run(async () => {
             const role = String(form.values.role ?? '');
             if (!(await adminRoleKept(props.rows, row, role, session.userId, save.ask))) return;
-            const input = await overStoredAccount(row, { ...accountInput(row, session.username), role, defaultWorkplaceId: defaultId, allowedWorkplaceIds: allowed },
+            const input = accountAsRead(row, { ...accountInput(row, session.username), role, defaultWorkplaceId: defaultId, allowedWorkplaceIds: allowed },
                 session.username);
             if (!(await saveAccount(input, props.onGone))) return;
             form.saved();
@@ -208,7 +208,7 @@ export function RightsEditor(props: { row: AccountRow; onSaved: (username: strin
     const kept = rightsText(row.prava, levels).split('\n').length - catalogue.length;
     const submit = () =>
         save.run(async () => {
-            const input = await overStoredAccount(row, { ...accountInput(row, session.username), prava: rightsText(row.prava, levels) }, session.username);
+            const input = accountAsRead(row, { ...accountInput(row, session.username), prava: rightsText(row.prava, levels) }, session.username);
             if (!(await saveAccount(input, props.onGone))) return;
             setDirty(false);
             release();
@@ -244,7 +244,7 @@ function PasswordReset(props: { row: AccountRow; onSaved: () => void; onGone?: O
             if (!read) return;
             const errors = passwordErrors(read, true);
             if (Object.keys(errors).length) return form.showErrors(errors);
-            const input = await overStoredAccount(props.row, { ...accountInput(props.row, session.username), newPassword: String(read.newPassword) },
+            const input = accountAsRead(props.row, { ...accountInput(props.row, session.username), newPassword: String(read.newPassword) },
                 session.username);
             if (!(await saveAccount(input, props.onGone))) return;
             form.reset({ newPassword: '', again: '' });
