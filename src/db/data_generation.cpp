@@ -54,20 +54,47 @@ void renew_data_generation(const Db& db, std::string_view database, std::string_
     db.execute(fmt::format("DELETE FROM {} WHERE id IN ({}, {})", table_in(database), held_before_swap, replacing_row));
 }
 
+std::string data_marks_read(std::string_view lock) {
+    return fmt::format("SELECT id, generace FROM stav_dat WHERE id IN (1, {}, {}) {}", held_before_swap, replacing_row,
+                       lock);
+}
+
+void DataMarks::take(int row, std::string value) {
+    if (row == 1)
+        generation = std::move(value);
+    else if (row == held_before_swap)
+        held = std::move(value);
+    else if (row == replacing_row)
+        replacing = replacement_named(value);
+}
+
+std::optional<std::string_view> DataMarks::refusal_of_write(std::string_view began_on) const {
+    // Nothing is replaced yet, and the restore may still give up.
+    if (swap_waits_on(began_on)) return swap_waits;
+    if (replacing) return being_replaced(*replacing);
+    if (generation != began_on) return data_replaced;
+    return std::nullopt;
+}
+
 DataMarks stored_data_marks(const Db& db) {
     DataMarks marks;
     try {
-        for (const auto& [id, value] : db.all<std::tuple<int, std::string>>(
-                 fmt::format("SELECT id, generace FROM stav_dat WHERE id IN (1, {})", replacing_row))) {
-            if (id == 1)
-                marks.generation = value;
-            else
-                marks.replacing = replacement_named(value);
-        }
+        for (auto [row, value] : db.all<std::tuple<int, std::string>>(data_marks_read()))
+            marks.take(row, std::move(value));
     } catch (const DbError& error) {
         if (!error.is_missing_table_or_column()) throw;
     }
     return marks;
+}
+
+SessionData session_data_now(const Db& db, const std::string& began_on, DataMarks marks) {
+    if (marks.generation == began_on && !marks.replacing) return SessionData::as_begun;
+    // A restore or a take-over that died leaves the stations able to write again, and one that died between the
+    // change of the mark and the swap replaced nothing.
+    if (marks.replacing) (void)failure_of([&] { clear_replacing_of_dead(db); });
+    if (marks.held && !failure_of([&] { put_back_mark_of_dead_swap(db); })) marks = stored_data_marks(db);
+    if (marks.generation == began_on) return SessionData::as_begun;
+    return marks.swap_waits_on(began_on) ? SessionData::swap_waits : SessionData::replaced;
 }
 
 std::optional<Replacement> replacement_named(std::string_view word) {
@@ -194,5 +221,12 @@ std::optional<std::string> stored_data_generation(const Db& db) {
         throw;
     }
 }
+
+SwapBeingFinished::SwapBeingFinished(std::string_view detail)
+    : Failure(with_detail(
+          "Obnova dat ze zálohy byla přerušena uprostřed výměny dat, když se databázový server zastavil, a program ji "
+          "právě dokončuje: databáze pak bude obsahovat data ze zálohy. Příkaz se neprovedl; zopakujte jej prosím za "
+          "chvíli.",
+          std::string(detail))) {}
 
 }  // namespace talvoran

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
 #include "db/db.h"
 
 namespace talvoran {
@@ -44,12 +45,30 @@ bool put_back_mark_of_dead_swap(const Db& db);
 /// refused meanwhile, since what it saved would be gone with the data that it was saved in.
 enum class Replacement { restore, take_over };
 
-/// The mark's row and whoever replaces the data now, read in one statement and without a lock.
+/// The mark's rows, read in one statement and without a lock.
 struct DataMarks {
     std::optional<std::string> generation;
+    /// While a restore's swap waits: the mark that holds if no swap follows.
+    std::optional<std::string> held;
+    /// Whoever replaces the data now.
     std::optional<Replacement> replacing;
+
+    /// Takes a row of `data_marks_read`.
+    void take(int row, std::string value);
+    /// Whether a restore's swap waits to replace the data that `began_on` names: they are still there.
+    bool swap_waits_on(std::string_view began_on) const { return held == began_on && generation != began_on; }
+    /// The sentence that refuses a write of a session begun on `began_on`, or nothing.
+    std::optional<std::string_view> refusal_of_write(std::string_view began_on) const;
 };
 DataMarks stored_data_marks(const Db& db);
+/// The statement that reads every row of the marks, `lock` after it; `DataMarks::take` takes its rows.
+std::string data_marks_read(std::string_view lock = {});
+
+/// What a command of a session begun on `began_on` finds. While a restore's swap waits the data are still those the
+/// session began on: it reads them, and its writes are refused.
+enum class SessionData { as_begun, swap_waits, replaced };
+/// `marks` as just read; clears on the way what a restore or a take-over that died left in them.
+SessionData session_data_now(const Db& db, const std::string& began_on, DataMarks marks);
 /// What the mark's row of a replacement names.
 std::optional<Replacement> replacement_named(std::string_view word);
 /// Who replaces the data as another connection, outside any transaction, sees it now; a moment's wait at most.
@@ -87,12 +106,19 @@ constexpr std::string_view being_replaced(Replacement kind) {
     return kind == Replacement::restore ? being_restored : being_taken_over;
 }
 
-/// A login, or a station's read, while a restore's swap waits for the practice's tables: answered at once.
+/// A login while a restore's swap waits for the practice's tables, answered at once, and every write meanwhile.
 inline constexpr std::string_view swap_waits =
     "Na jiné stanici právě probíhá obnova dat ze zálohy, která vyměňuje data databáze. Přihlaste se prosím znovu, až "
     "obnova skončí (nejdéle za minutu).";
 /// Refuses with `swap_waits` where a live restore's swap waits.
 void refuse_while_swap_waits(const Db& db);
+
+/// Every command's answer while a restore's swap that the server's death cut between its two renames, leaving the
+/// practice without its tables, is not finished yet.
+class SwapBeingFinished : public Failure {
+public:
+    explicit SwapBeingFinished(std::string_view detail = {});
+};
 
 /// Ends a command of a session that began on data that another station has since replaced.
 inline constexpr std::string_view data_replaced =

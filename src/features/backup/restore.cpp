@@ -444,20 +444,28 @@ void bring_waiting_tables(const Db& db, const std::string& practice, const std::
     if (failed) fail("{}", *failed);
 }
 
-/// Finishes each swap of the practice that a server killed between its two renames left. For the holder of
-/// `whole_database_lock`.
-void finish_cut_short_swaps(const Db& db, const std::string& practice) {
+/// The databases, the copy of the earlier data and the one that the backup was loaded into, of each swap of the
+/// practice that a server killed between its two renames left.
+std::vector<std::pair<std::string, std::string>> cut_short_swaps(const Db& db, const std::string& practice) {
     const std::string base = side_base(practice, 40);
     const std::string earlier_begins = base + std::string(earlier_infix);
+    std::vector<std::pair<std::string, std::string>> cut;
     for (const std::string& earlier : side_names_on_server(db, practice)) {
         if (!is_side_name(earlier, earlier_begins)) continue;
-        const std::string loaded = base + std::string(loaded_infix) + earlier.substr(earlier_begins.size());
+        std::string loaded = base + std::string(loaded_infix) + earlier.substr(earlier_begins.size());
         if (!swap_cut_short(db, earlier, loaded)) continue;
         if (side_database(db, practice, loaded).kind != SideDatabase::Kind::restores ||
             side_database(db, practice, earlier).kind != SideDatabase::Kind::restores)
             continue;
-        bring_waiting_tables(db, practice, loaded);
+        cut.emplace_back(earlier, std::move(loaded));
     }
+    return cut;
+}
+
+/// Finishes each swap of the practice that a server killed between its two renames left. For the holder of
+/// `whole_database_lock`.
+void finish_cut_short_swaps(const Db& db, const std::string& practice) {
+    for (const auto& [earlier, loaded] : cut_short_swaps(db, practice)) bring_waiting_tables(db, practice, loaded);
 }
 
 /// The practice's tables go beside it, and then the backup's come in: two renames, neither of which takes a name
@@ -475,9 +483,17 @@ void swap_tables(const Db& db, const std::string& database, const RestoreDatabas
         return;
     }
     try {
+        // The first rename waits for a long report without a place in the table's queue, where it would hold up
+        // every station's read of the practice's data until the report ends: it is tried again until the session's
+        // lock wait is over. A sleep cut short is the statement killed.
         db.execute(fmt::format(
-            "BEGIN NOT ATOMIC DECLARE moved_out BOOL DEFAULT FALSE; DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF "
-            "moved_out THEN {}; END IF; RESIGNAL; END; {}; SET moved_out = TRUE; {}; END",
+            "BEGIN NOT ATOMIC DECLARE moved_out BOOL DEFAULT FALSE; DECLARE since DATETIME(6) DEFAULT SYSDATE(6); "
+            "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF moved_out THEN {}; END IF; RESIGNAL; END; "
+            "WHILE NOT moved_out DO BEGIN DECLARE EXIT HANDLER FOR 1205 BEGIN "
+            "IF SYSDATE(6) > since + INTERVAL @@SESSION.lock_wait_timeout SECOND THEN RESIGNAL; END IF; "
+            "IF SLEEP(0.05) THEN SIGNAL SQLSTATE '70100' SET MYSQL_ERRNO = 1317, MESSAGE_TEXT = 'Query execution was "
+            "interrupted'; END IF; END; SET STATEMENT lock_wait_timeout = 0 FOR {}; SET moved_out = TRUE; END; "
+            "END WHILE; {}; END",
             moves_of(replaced, names.earlier, database), moves_of(replaced, database, names.earlier),
             moves_of(restored, names.loaded, database)));
     } catch (const DbError& error) {
@@ -1385,6 +1401,17 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             "nezměnila a program to zkusí znovu při příštím spuštění.",
             *e);
     return notice;
+}
+
+void finish_swap_cut_short(AppState& state, const Db& db) {
+    const auto practice = db.first<std::string>("SELECT DATABASE()");
+    if (!practice || cut_short_swaps(db, *practice).empty()) return;
+    // One station finishes it, as the next start would; the others are told meanwhile.
+    std::optional<NamedLock> finishing;
+    if (failure_of([&] { finishing.emplace(db, std::string(whole_database_lock), std::chrono::seconds(0)); }))
+        throw SwapBeingFinished();
+    const std::string left = finish_interrupted_restore(state, db);
+    if (!cut_short_swaps(db, *practice).empty()) throw SwapBeingFinished(left);
 }
 
 }  // namespace talvoran::backup
