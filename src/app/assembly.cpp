@@ -64,6 +64,7 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
         }
         return join(told, " ");
     };
+    state->finish_cut_swap = backup::finish_swap_cut_short;
     // Counting every patient's records takes a while on a large practice: the login screen does not wait for it.
     state->after_connect = patients::ensure_record_counts;
     // Reading the agency's drug list takes a while too; the first keystroke of the prescriptions' search needs it.

@@ -63,6 +63,9 @@ public:
     /// Before that: finishes work that a killed program left in the database, keeping what became of it as start
     /// notices, and gives what else it has to say (work that still runs, or could not be finished), or "".
     std::function<std::string(AppState&, const Db&)> finish_interrupted_work;
+    /// At a command that finds the practice without its data mark: finishes a restore's swap that the server's death
+    /// cut short, as a start would, or fails telling that it is being finished.
+    std::function<void(AppState&, const Db&)> finish_cut_swap;
     /// After the connection is in place and the first screens may use it: upkeep that they need soon but should not
     /// wait for. A command that needs it meanwhile waits for it.
     std::function<void(const Db&)> after_connect;

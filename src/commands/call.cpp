@@ -17,18 +17,21 @@ Db Call::db(std::string_view not_connected) {
     db_ = on_failure("Spojení s databází MariaDB selhalo: ", [&] { return pool_->acquire(); });
     if (held_not_done_) db_ = db_->telling_held(held_not_done_);
     if (field_names_) db_ = db_->naming_fields(field_names_);
-    if (checks_session_) {
-        if (const auto began_on = state_.session_data.get()) {
-            const DataMarks marks = stored_data_marks(*db_);
-            // A restore or a take-over that died leaves the stations able to write again.
-            if (marks.replacing) (void)failure_of([&] { clear_replacing_of_dead(*db_); });
-            // A restore that died between the change of the mark and the swap replaced nothing.
-            if (marks.generation != began_on &&
-                (failure_of([&] { put_back_mark_of_dead_swap(*db_); }) || stored_data_generation(*db_) != began_on))
-                fail("{}", data_replaced);
-            // Checked again by every write, in its own transaction: the data may be replaced while the command runs.
-            db_ = db_->writing_on(*began_on);
-        }
+    const auto began_on = checks_session_ ? state_.session_data.get() : std::nullopt;
+    DataMarks marks;
+    const auto read_marks = [&] { marks = stored_data_marks(*db_); };
+    // Outside a session, a command whose marks cannot be read meets the cause in its own statements.
+    const bool read = began_on ? (read_marks(), true) : !failure_of(read_marks);
+    // A restore's swap that the server's death cut short took the practice's tables, its data mark's too, away.
+    if (read && !marks.generation && state_.finish_cut_swap) {
+        state_.finish_cut_swap(state_, *db_);
+        marks = stored_data_marks(*db_);
+    }
+    if (began_on) {
+        // While a restore's swap waits the session reads on; its writes are refused.
+        if (session_data_now(*db_, *began_on, std::move(marks)) == SessionData::replaced) fail("{}", data_replaced);
+        // Checked again by every write, in its own transaction: the data may be replaced while the command runs.
+        db_ = db_->writing_on(*began_on);
     }
     return *db_;
 }

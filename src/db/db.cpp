@@ -160,18 +160,13 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
 }
 
 void Db::check_data_mark() const {
-    std::optional<std::string> stored;
-    std::optional<Replacement> replacing;
+    DataMarks marks;
     const auto read_marks = [&](std::string_view lock) {
-        connection_->run(
-            fmt::format("SELECT id, generace FROM stav_dat WHERE id IN (1, 3) LOCK IN SHARE MODE {}", lock), {},
-            [&](const Row& row) {
-                auto [id, value] = row.as<std::tuple<int, std::string>>();
-                if (id == 1)
-                    stored = std::move(value);
-                else
-                    replacing = replacement_named(value);
-            });
+        marks = {};
+        connection_->run(data_marks_read(lock), {}, [&](const Row& row) {
+            auto [id, value] = row.as<std::tuple<int, std::string>>();
+            marks.take(id, std::move(value));
+        });
     };
     try {
         // Only a take-over, which changes the mark first and holds it for its whole load, or a restore about to swap
@@ -179,25 +174,24 @@ void Db::check_data_mark() const {
         // replaces the data from now on; the mark held, a write is refused at once where that row says so, and
         // otherwise after a moment's wait, not the server's whole lock wait.
         try {
-            read_marks("NOWAIT");
+            read_marks("LOCK IN SHARE MODE NOWAIT");
         } catch (const DbError& held) {
             if (!held.is_lock_wait_timeout()) throw;
             // Read without a lock, which would wait for the holder too.
-            connection_->run("SELECT generace FROM stav_dat WHERE id = 3", {},
-                             [&](const Row& row) { replacing = replacement_named(row.get<std::string>(0)); });
-            if (replacing) throw Failure(std::string(being_replaced(*replacing)));
-            read_marks("WAIT 2");
+            read_marks("");
+            if (marks.replacing) throw Failure(std::string(*marks.refusal_of_write(*writes_on_)));
+            read_marks("LOCK IN SHARE MODE WAIT 2");
         }
     } catch (const DbError& error) {
         if (error.is_lock_wait_timeout()) {
             // Told as the replacement that holds the mark, which said so before it began.
+            std::optional<Replacement> replacing;
             (void)failure_of([&] { replacing = replacement_now(pool_->acquire()); });
             throw Failure(std::string(replacing ? being_replaced(*replacing) : data_replaced));
         }
         if (!error.is_missing_table_or_column()) throw;
     }
-    if (replacing) throw Failure(std::string(being_replaced(*replacing)));
-    if (stored != *writes_on_) throw Failure(std::string(data_replaced));
+    if (const auto refused = marks.refusal_of_write(*writes_on_)) throw Failure(std::string(*refused));
 }
 
 bool Db::data_mark_changed() const {

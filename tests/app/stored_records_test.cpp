@@ -2248,10 +2248,10 @@ public:
                 break;
             }
             case Moment::swap:
-                until("the swap waits", [&] { return waiting(fmt::format("RENAME TABLE `{}`.%", practice)); });
+                until("the swap waits", [&] { return test_.server.swap_waits(practice); });
                 break;
             case Moment::drop: {
-                until("the swap waits", [&] { return waiting(fmt::format("RENAME TABLE `{}`.%", practice)); });
+                until("the swap waits", [&] { return test_.server.swap_waits(practice); });
                 // The earlier data's database is made before the swap with its mark, which its drop removes last.
                 const auto earlier = root.first<std::string>(
                     "SELECT table_schema FROM information_schema.tables WHERE table_schema LIKE "
@@ -2316,7 +2316,10 @@ public:
             failures_.push_back(fmt::format("{}: the replacement failed: {}", moment_name(moment),
                                             truncate_chars(replacement.text, 300)));
 
-        const std::string_view during = moment == Moment::take_over ? being_taken_over : being_restored;
+        // Until the swap has happened the data are as they were, and a write is refused by the swap's own words.
+        const std::string_view during = moment == Moment::take_over ? being_taken_over
+                                        : moment == Moment::swap    ? talvoran::swap_waits
+                                                                    : being_restored;
         for (std::size_t i = 0; i < writes.size(); ++i) {
             for (const bool again : {false, true}) {
                 const Reply& reply = answers[i][again ? 1 : 0];
@@ -2388,7 +2391,7 @@ private:
                 return waiting("UPDATE %", loaded_) || waiting("DELETE %", loaded_) || waiting("ALTER %", loaded_) ||
                        waiting("-- %", loaded_);
             case Moment::swap:
-                return waiting(fmt::format("RENAME TABLE `{}`.%", practice));
+                return test_.server.swap_waits(practice);
             case Moment::drop:
                 return waiting("DROP DATABASE%");
             case Moment::take_over:

@@ -220,4 +220,16 @@ StatementCounts DatabaseServer::count_statements(const std::function<void()>& wo
     return {after.statements - before.statements, after.ddl - before.ddl};
 }
 
+bool DatabaseServer::swap_waits(const std::string& practice) const {
+    return !swap_statements(practice).empty();
+}
+
+std::vector<std::int64_t> DatabaseServer::swap_statements(const std::string& practice) const {
+    const std::string escaped = replace_all(practice, "_", "\\_");
+    return connect().all<std::int64_t>(
+        "SELECT id FROM information_schema.processlist WHERE id <> CONNECTION_ID() AND (info LIKE CONCAT('BEGIN NOT "
+        "ATOMIC %RENAME TABLE `', ?, '`.%') OR info LIKE CONCAT('RENAME TABLE `', ?, '`.%'))",
+        escaped, escaped);
+}
+
 }  // namespace talvoran::test

@@ -70,6 +70,11 @@ public:
     /// What the server was asked to do, by anyone, while `work` ran.
     StatementCounts count_statements(const std::function<void()>& work) const;
 
+    /// Whether a restore's swap waits to take `practice`'s tables away: it tries its first rename until they are free.
+    bool swap_waits(const std::string& practice) const;
+    /// The connections whose statement is that swap, as a KILL names them.
+    std::vector<std::int64_t> swap_statements(const std::string& practice) const;
+
 private:
     std::vector<std::string> options() const;
     fs::path small_temporary_folder() const;

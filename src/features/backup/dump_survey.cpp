@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/data_generation.h"
 #include "features/connection/account.h"
 #include "schema/schema.h"
 
@@ -129,7 +130,7 @@ std::vector<std::string> practice_tables_not_in(const Db& db, const std::string&
     std::vector<std::string> asked;
     for (const std::string& table : program_tables()) {
         // The journal and the mark of the data are the program's own, whatever a backup holds.
-        if (table == journal_table || table == "stav_dat" || survey.tables.contains(table)) continue;
+        if (table == journal_table || table == data_mark_table || survey.tables.contains(table)) continue;
         if (std::find(held.begin(), held.end(), table) == held.end()) continue;
         asked.push_back(fmt::format("(SELECT {} FROM {}.{} LIMIT 1)", connection::sql_string_literal(table),
                                     backticked(database), backticked(table)));

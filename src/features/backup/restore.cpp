@@ -444,20 +444,28 @@ void bring_waiting_tables(const Db& db, const std::string& practice, const std::
     if (failed) fail("{}", *failed);
 }
 
-/// Finishes each swap of the practice that a server killed between its two renames left. For the holder of
-/// `whole_database_lock`.
-void finish_cut_short_swaps(const Db& db, const std::string& practice) {
+/// The databases, the copy of the earlier data and the one that the backup was loaded into, of each swap of the
+/// practice that a server killed between its two renames left.
+std::vector<std::pair<std::string, std::string>> cut_short_swaps(const Db& db, const std::string& practice) {
     const std::string base = side_base(practice, 40);
     const std::string earlier_begins = base + std::string(earlier_infix);
+    std::vector<std::pair<std::string, std::string>> cut;
     for (const std::string& earlier : side_names_on_server(db, practice)) {
         if (!is_side_name(earlier, earlier_begins)) continue;
-        const std::string loaded = base + std::string(loaded_infix) + earlier.substr(earlier_begins.size());
+        std::string loaded = base + std::string(loaded_infix) + earlier.substr(earlier_begins.size());
         if (!swap_cut_short(db, earlier, loaded)) continue;
         if (side_database(db, practice, loaded).kind != SideDatabase::Kind::restores ||
             side_database(db, practice, earlier).kind != SideDatabase::Kind::restores)
             continue;
-        bring_waiting_tables(db, practice, loaded);
+        cut.emplace_back(earlier, std::move(loaded));
     }
+    return cut;
+}
+
+/// Finishes each swap of the practice that a server killed between its two renames left. For the holder of
+/// `whole_database_lock`.
+void finish_cut_short_swaps(const Db& db, const std::string& practice) {
+    for (const auto& [earlier, loaded] : cut_short_swaps(db, practice)) bring_waiting_tables(db, practice, loaded);
 }
 
 /// The practice's tables go beside it, and then the backup's come in: two renames, neither of which takes a name
@@ -475,9 +483,17 @@ void swap_tables(const Db& db, const std::string& database, const RestoreDatabas
         return;
     }
     try {
+        // The first rename waits for a long report without a place in the table's queue, where it would hold up
+        // every station's read of the practice's data until the report ends: it is tried again until the session's
+        // lock wait is over. A sleep cut short is the statement killed.
         db.execute(fmt::format(
-            "BEGIN NOT ATOMIC DECLARE moved_out BOOL DEFAULT FALSE; DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF "
-            "moved_out THEN {}; END IF; RESIGNAL; END; {}; SET moved_out = TRUE; {}; END",
+            "BEGIN NOT ATOMIC DECLARE moved_out BOOL DEFAULT FALSE; DECLARE since DATETIME(6) DEFAULT SYSDATE(6); "
+            "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF moved_out THEN {}; END IF; RESIGNAL; END; "
+            "WHILE NOT moved_out DO BEGIN DECLARE EXIT HANDLER FOR 1205 BEGIN "
+            "IF SYSDATE(6) > since + INTERVAL @@SESSION.lock_wait_timeout SECOND THEN RESIGNAL; END IF; "
+            "IF SLEEP(0.05) THEN SIGNAL SQLSTATE '70100' SET MYSQL_ERRNO = 1317, MESSAGE_TEXT = 'Query execution was "
+            "interrupted'; END IF; END; SET STATEMENT lock_wait_timeout = 0 FOR {}; SET moved_out = TRUE; END; "
+            "END WHILE; {}; END",
             moves_of(replaced, names.earlier, database), moves_of(replaced, database, names.earlier),
             moves_of(restored, names.loaded, database)));
     } catch (const DbError& error) {
@@ -1006,7 +1022,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     if (const auto closed = failure_of([&] {
             finish_cut_short_swaps(db, login.database);
             LeftRestore left = left_restore(db, login.database);
-            const bool put_back = put_back_unswapped_mark(db);
+            const bool put_back = put_back_unswapped_mark(db, MarkOf::own_work);
             if (left.databases.empty() && !put_back) return;
             finish_left_restore(db, login.database, left);
             notes.finished_first = std::move(left);
@@ -1117,7 +1133,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     if (const auto swapped = step_failure(temporary, [&] {
             const std::vector<std::string> practice_tables = tables_of(db, login.database);
             for (const std::string& table : tables_of(db, names.loaded)) {
-                if (survey.tables.contains(table) || table == "db_migrace" || table == "stav_dat") continue;
+                if (survey.tables.contains(table) || table == "db_migrace" || table == data_mark_table) continue;
                 if (contains_name(practice_tables, table)) {
                     notes.tables_not_in_backup.push_back(table);
                 } else {
@@ -1136,8 +1152,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             create_restore_database(db, names.earlier, created, mark);
             // From here on every other station's write is refused; one that read the practice's mark before is
             // waited for, and lands in the data that it was meant for.
-            const auto practice_mark = stored_data_generation(db);
-            if (practice_mark) mark_swap_pending(db, *practice_mark, random_uuid());
+            mark_swap_pending(db);
             try {
                 swap_tables(db, login.database, names);
             } catch (const SwapCutShort&) {
@@ -1146,7 +1161,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             } catch (const DbError& error) {
                 // The server may have carried the statement out before it went.
                 swap_unknown = error.is_connection_lost();
-                if (!swap_unknown) failure_of([&] { put_back_unswapped_mark(db); });
+                if (!swap_unknown) failure_of([&] { put_back_unswapped_mark(db, MarkOf::own_work); });
                 throw;
             }
         })) {
@@ -1293,12 +1308,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         // Another station's restore or take-over may have replaced the data while this one waited for the lock: a
         // session replaces only the data that it logged in on.
         if (const auto began_on = call.state().session_data.get()) {
-            const bool replaced = on_failure(restore_failed, [&] {
-                if (stored_data_generation(db) == began_on) return false;
-                // A restore that died between the change of the mark and the swap replaced nothing.
-                put_back_unswapped_mark(db);
-                return stored_data_generation(db) != began_on;
-            });
+            const bool replaced = on_failure(restore_failed, [&] { return replaced_since(db, *began_on); });
             if (replaced) fail("{}", data_replaced);
         }
         // From here until the restore ends, however it ends, every other station's write is refused: what it saved
@@ -1347,8 +1357,9 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             const LeftRestore seen = left_restore(db, login.database);
             const bool untold = restore_untold(db);
             // A take-over's mark is the take-over's to clear.
-            const bool marked = stored_data_marks(db).replacing == Replacement::restore;
-            if (seen.databases.empty() && !untold && !swap_pending(db) && !marked) return;
+            const DataMarks marks = stored_data_marks(db);
+            const bool marked = marks.replacing == Replacement::restore;
+            if (seen.databases.empty() && !untold && marks.state() != MarkState::swap_pending && !marked) return;
             // A restore that runs holds the lock. One past its swap only drops the copy of the earlier data, and the
             // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
             std::optional<NamedLock> whole_database;
@@ -1374,8 +1385,8 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             // Told with the start's other notices, once the person has it: kept before the restore's traces go.
             if (!told.empty()) keep_start_notice(db, start_notice_kind, told);
             // A restore that died between the change of the mark and the swap: the other stations' sessions hold.
-            put_back_unswapped_mark(db);
-            if (stored_data_marks(db).replacing == Replacement::restore) clear_replacing(db);
+            put_back_unswapped_mark(db, MarkOf::own_work);
+            if (stored_data_marks(db).replacing == Replacement::restore) clear_replacing(db, MarkOf::own_work);
             if (!left.databases.empty()) notice = finish_left_restore(db, login.database, left);
             (void)take_untold_restore(db);
             if (left.swapped || untold_begun) db.forget_upkeep();
@@ -1385,6 +1396,17 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             "nezměnila a program to zkusí znovu při příštím spuštění.",
             *e);
     return notice;
+}
+
+void finish_swap_cut_short(AppState& state, const Db& db) {
+    const auto practice = db.first<std::string>("SELECT DATABASE()");
+    if (!practice || cut_short_swaps(db, *practice).empty()) return;
+    // One station finishes it, as the next start would; the others are told meanwhile.
+    std::optional<NamedLock> finishing;
+    if (failure_of([&] { finishing.emplace(db, std::string(whole_database_lock), std::chrono::seconds(0)); }))
+        throw SwapBeingFinished();
+    const std::string left = finish_interrupted_restore(state, db);
+    if (!cut_short_swaps(db, *practice).empty()) throw SwapBeingFinished(left);
 }
 
 }  // namespace talvoran::backup

@@ -50,4 +50,9 @@ std::optional<std::string> journal_refusal(const AppState& state, const DumpSurv
 /// now. Gives what else there is to say: that a restore still runs, or what could not be finished; else "".
 std::string finish_interrupted_restore(AppState& state, const Db& db);
 
+/// Where a swap that the server's death cut between its two renames left the practice without its tables: finishes
+/// it as the next start would, at whichever station's command finds it first. Fails with `SwapBeingFinished` while
+/// another station finishes it, or where it could not be finished.
+void finish_swap_cut_short(AppState& state, const Db& db);
+
 }  // namespace talvoran::backup

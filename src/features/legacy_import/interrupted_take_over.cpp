@@ -92,7 +92,7 @@ std::string finish_interrupted_take_over(AppState&, const Db& db) {
             // Told with the start's other notices, once the person has it.
             keep_start_notice(db, start_notice_kind, told);
             clear_take_over_note(db);
-            clear_replacing(db);
+            clear_replacing(db, MarkOf::own_work);
         }))
         notice = fmt::format(
             "Nedokončené převzetí dat staršího programu se nepodařilo uzavřít ({}); program to zkusí znovu při příštím "

@@ -326,12 +326,8 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     // Another station's restore or take-over may have replaced the data while this one waited for the lock: a session
     // replaces only the data that it logged in on.
     if (const auto began_on = call.state().session_data.get()) {
-        const bool replaced = take_over_step("ověření dat, na kterých stanice pracuje", [&] {
-            if (stored_data_generation(db) == began_on) return false;
-            // A restore that died between the change of the mark and the swap replaced nothing.
-            put_back_unswapped_mark(db);
-            return stored_data_generation(db) != began_on;
-        });
+        const bool replaced =
+            take_over_step("ověření dat, na kterých stanice pracuje", [&] { return replaced_since(db, *began_on); });
         if (replaced) fail("{}", data_replaced);
     }
     // A count that cannot be taken must not pass for an empty database.

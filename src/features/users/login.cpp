@@ -188,12 +188,16 @@ UserLoginOptions get_user_login_options(Call& call, std::string username) {
     // Whatever goes wrong here, the answer is that no account was found.
     std::optional<NamedAccount> account;
     std::optional<Db> db;
-    failure_of([&] {
+    try {
+        // While a restore's swap waits, the accounts are still those of the practice's data.
         db = call.db();
-        // Answered at once while a restore's swap waits for the practice's tables.
-        refuse_while_swap_waits(*db);
-        account = find_named_account(*db, options.username);
-    });
+    } catch (const SwapBeingFinished&) {
+        // The accounts come back with the data being finished: none is missing.
+        throw;
+    } catch (const std::runtime_error&) {
+        return options;
+    }
+    failure_of([&] { account = find_named_account(*db, options.username); });
     if (!account) return options;
 
     options.found = true;

@@ -124,10 +124,7 @@ protected:
                    "lock' AND info LIKE CONCAT(?, '%')",
                    std::string(statement)) > 0;
     }
-    /// The statement that swaps the practice's tables; the migrations of the database that the dump is loaded into
-    /// rename a table of their own, which may wait a moment too.
-    std::string swap_statement() const { return fmt::format("RENAME TABLE `{}`.", database); }
-    bool swap_waits() const { return waits(swap_statement()); }
+    bool swap_waits() const { return server.swap_waits(database); }
     /// Whether a program waits for the lock that a restore holds, or for a table that the dead restore's statement
     /// waits for too.
     bool waits_for_the_lock() const {
@@ -398,7 +395,7 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
                     other.run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", summary}}}});
                 if (reply.ok)
                     saved.push_back(summary);
-                else if (reply.text != data_replaced)
+                else if (reply.text != data_replaced && reply.text != talvoran::swap_waits)
                     unanswered.push_back(summary);
             }
         });
@@ -536,15 +533,12 @@ TEST_F(InterruptedRestoreTest,
         driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
         wait_until(
             "the swap waits", [&] { return swap_waits(); }, 120s);
-        EXPECT_EQ(saves(other, "Během výměny").text, data_replaced);
+        EXPECT_EQ(saves(other, "Během výměny").text, talvoran::swap_waits);
         driver->kill();
         // The dead program's swap gives up on the server, as its wait for the tables would, and is over before the
         // report lets the tables go.
         const Db root = server.connect();
-        const auto swaps = [&] {
-            return root.all<std::int64_t>(
-                "SELECT id FROM information_schema.processlist WHERE info LIKE CONCAT(?, '%')", swap_statement());
-        };
+        const auto swaps = [&] { return server.swap_statements(database); };
         for (const auto id : swaps()) root.execute(fmt::format("KILL QUERY {}", id));
         wait_until("the swap is over", [&] { return swaps().empty(); });
         report.execute("COMMIT");

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/text.h"
+#include "crypto/passwords.h"
 #include "db/data_generation.h"
 #include "support/database_server.h"
 #include "support/driver_process.h"
@@ -27,6 +28,9 @@ using testing::StartsWith;
 class KilledSwapTest : public testing::Test {
 public:
     KilledSwapTest() : database(create_migrated_database(server)) {
+        // A password that the stations log in with, in the backups too.
+        live().execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'",
+                       hash_user_password("heslo"));
         live().execute(
             "INSERT INTO pacienti (jmeno, prijmeni, rodne_cislo, pojistovna_kod) "
             "SELECT 'Jan', CONCAT('Pacient ', seq), LPAD(seq, 10, '0'), '111' FROM seq_1_to_300");
@@ -65,12 +69,14 @@ public:
             "'znacka_obnovy'",
             replace_all(database + "__", "_", "\\_") + "%");
     }
-    /// Whether a statement of the swap that renames tables of `from`, the practice by default, waits for a reader.
-    bool swap_waits(const Db& root, const std::string& from = "") const {
+    /// Whether the swap waits for a reader of the practice's tables.
+    bool swap_waits() const { return server.swap_waits(database); }
+    /// Whether the swap's second rename, which brings the tables of `loaded`, waits for a reader of them.
+    bool second_rename_waits(const Db& root, const std::string& loaded) const {
         return root.one<std::int64_t>(
                    "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'Waiting for table metadata "
                    "lock' AND info LIKE ?",
-                   fmt::format("RENAME TABLE `{}`.%", replace_all(from.empty() ? database : from, "_", "\\_"))) > 0;
+                   fmt::format("RENAME TABLE `{}`.%", replace_all(loaded, "_", "\\_"))) > 0;
     }
 
     /// A restore of the backup sent to a program of its own, its swap held by a reader of the practice's patients;
@@ -89,7 +95,7 @@ public:
         driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
         Db root = server.connect();
         wait_until(
-            "the swap waits", [&] { return swap_waits(root); }, 120s);
+            "the swap waits", [&] { return swap_waits(); }, 120s);
         std::string loaded =
             root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
                                   replace_all(database + "__obnova_", "_", "\\_") + "%");
@@ -120,7 +126,7 @@ public:
         driver->send(1, "restore_database_backup_zip", {{"zipPath", from}});
         const Db root = server.connect();
         wait_until(
-            "the swap waits", [&] { return swap_waits(root); }, 120s);
+            "the swap waits", [&] { return swap_waits(); }, 120s);
         until_kill(reader, root);
         server.kill();
         // The program answers while the server is down.
@@ -209,7 +215,7 @@ TEST_F(KilledSwapTest, AServerKilledBetweenTheSwapsTwoStatementsStartsWithTheBac
             loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
             reader.execute("COMMIT");
             wait_until(
-                "the backup's tables wait", [&] { return swap_waits(root, loaded); }, 60s);
+                "the backup's tables wait", [&] { return second_rename_waits(root, loaded); }, 60s);
             // The practice's own went first.
             EXPECT_EQ(root.one<std::int64_t>(
                           "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ? AND table_name = "
@@ -219,6 +225,51 @@ TEST_F(KilledSwapTest, AServerKilledBetweenTheSwapsTwoStatementsStartsWithTheBac
         },
         [&] { prepare_data_generation(live()); });
     EXPECT_EQ(as_restored, 1);
+}
+
+// The same cut, and stations that ran all along: the first command that finds the practice without its tables
+// finishes the swap, as a start would; meanwhile every command says so, and no account is said to be missing.
+TEST_F(KilledSwapTest, AStationRunningAllAlongFinishesASwapCutByTheServersDeathAtItsNextCommand) {
+    const json account = {{"username", "talvoran"}, {"password", "heslo"}};
+    const auto logged_in = start_driver();
+    ASSERT_TRUE(logged_in->run(1, "login_user", account).contains("ok"));
+    const auto at_login = start_driver();
+    const std::string finishing = SwapBeingFinished().what();
+    kill_during_swap(
+        [&](const Db& reader, const Db& root) {
+            const std::string loaded =
+                root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
+                                      replace_all(database + "__obnova_", "_", "\\_") + "%");
+            const Db loaded_reader = server.connect(loaded);
+            loaded_reader.execute("START TRANSACTION");
+            loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+            reader.execute("COMMIT");
+            wait_until(
+                "the backup's tables wait", [&] { return second_rename_waits(root, loaded); }, 60s);
+        },
+        [&] {
+            // Another station is finishing it.
+            const Db holder = live();
+            ASSERT_EQ(holder.one<std::int64_t>("SELECT GET_LOCK(MD5(CONCAT(DATABASE(), '/', ?)), 0)",
+                                               std::string(whole_database_lock)),
+                      1);
+            EXPECT_EQ(logged_in->run(2, "get_patients", json::object()).value("error", ""), finishing);
+            EXPECT_EQ(at_login->run(1, "get_user_login_options", {{"username", "talvoran"}}).value("error", ""),
+                      finishing);
+            EXPECT_EQ(at_login->run(2, "login_user", account).value("error", ""), finishing);
+            holder.execute("DO RELEASE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))", std::string(whole_database_lock));
+
+            const json options = at_login->run(3, "get_user_login_options", {{"username", "talvoran"}});
+            EXPECT_EQ(options["ok"]["found"], true) << options.dump();
+            EXPECT_EQ(fingerprint(), restored) << "finished by the station's command";
+            const json session = at_login->run(4, "login_user", account);
+            EXPECT_TRUE(session.contains("ok")) << session.dump();
+            EXPECT_EQ(logged_in->run(3, "get_patients", json::object()).value("error", ""), data_replaced);
+            EXPECT_TRUE(at_login->run(5, "get_patients", json::object()).contains("ok"));
+        });
+    EXPECT_EQ(as_restored, 1);
+    logged_in->finish();
+    at_login->finish();
 }
 
 // The program dies while the swap's second rename waits for a reader of the backup's tables: the server, which
@@ -235,7 +286,7 @@ TEST_F(KilledSwapTest, AProgramKilledWhileTheSwapBringsTheBackupsTablesLeavesThe
     loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
     reader.execute("COMMIT");
     wait_until(
-        "the backup's tables wait", [&] { return swap_waits(root, loaded); }, 60s);
+        "the backup's tables wait", [&] { return second_rename_waits(root, loaded); }, 60s);
     driver->kill();
     wait_until("the server ends the dead program's swap", [&] {
         return root.one<std::int64_t>(

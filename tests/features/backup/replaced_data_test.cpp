@@ -29,10 +29,7 @@ protected:
         return server.connect().one<std::int64_t>(
             "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'User lock'");
     }
-    /// The statement that swaps the practice's tables; the migrations of the database that the dump is loaded into
-    /// rename a table of their own, which may wait a moment too.
-    std::string swap_statement() const { return fmt::format("RENAME TABLE `{}`.", database); }
-    bool swap_waits() const { return statements(swap_statement(), true) > 0; }
+    bool swap_waits() const { return server.swap_waits(database); }
 };
 
 TEST_F(ReplacedData, AStationLoggedInBeforeARestoreSavesNothingUntilItLogsInAgain) {
@@ -112,7 +109,7 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
             ASSERT_NE(first_refused, saves.end());
             for (auto answer = first_refused; answer != saves.end(); ++answer) {
                 EXPECT_FALSE(answer->ok) << "a save after the restore began";
-                EXPECT_THAT(answer->text, AnyOf(being_restored, data_replaced));
+                EXPECT_THAT(answer->text, AnyOf(being_restored, data_replaced, talvoran::swap_waits));
             }
         }
     }
@@ -202,7 +199,8 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
                     EXPECT_FALSE(answer.reply.ok) << "told done after the mark";
                 }
                 if (answer.reply.ok) continue;
-                EXPECT_THAT(answer.reply.text, AnyOf(during, data_replaced));
+                EXPECT_THAT(answer.reply.text, restores ? AnyOf(during, data_replaced, talvoran::swap_waits)
+                                                        : AnyOf(during, data_replaced, during));
                 refused_during += answer.reply.text == during;
             }
         }
@@ -222,14 +220,20 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
     }
 }
 
-TEST_F(ReplacedData, ALoginWhileTheSwapWaitsIsAnsweredAtOnceAndTheSwapThatGivesUpLetsEveryStationSave) {
-    add_patient("Novák", "");
+TEST_F(ReplacedData, WhileTheSwapWaitsAStationReadsTheDataAsTheyAreAndItsWritesAreRefusedWithTheSwapsOwnSentence) {
+    const std::int64_t patient = add_patient("Kratochvil", "");
     const fs::path archive = sandbox.home() / "praxe.zip";
     call("create_database_backup_zip", {{"targetZipPath", archive}});
+    db.execute("UPDATE pacienti SET prijmeni = 'Kratochvilova' WHERE id = ?", patient);
     const auto a = another_workstation();
     const auto b = another_workstation();
     log_in(*a);
     log_in(*b);
+    const std::vector<std::pair<std::string, json>> reads = {{"get_patient_clinical_card", {{"patientId", patient}}},
+                                                             {"get_prepared_texts", json::object()},
+                                                             {"get_patients", json::object()}};
+    // A station at work, which has read them before.
+    for (const auto& [command, arguments] : reads) ASSERT_TRUE(a->run(command, arguments).ok) << command;
     const auto saves = [](Workstation& station) {
         return station.run("save_calendar_event", {{"input", {{"dateStart", "2026-03-02"}, {"summary", "Porada"}}}});
     };
@@ -238,22 +242,26 @@ TEST_F(ReplacedData, ALoginWhileTheSwapWaitsIsAnsweredAtOnceAndTheSwapThatGivesU
     report.execute("START TRANSACTION");
     report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
     std::string restored;
-    std::thread restoring([&] { restored = error_of("restore_database_backup_zip", {{"zipPath", archive}}); });
-    const auto swap = [&] {
-        return server.connect().all<std::int64_t>(
-            "SELECT id FROM information_schema.processlist WHERE state = 'Waiting for table metadata lock' AND info "
-            "LIKE CONCAT(?, '%')",
-            swap_statement());
-    };
-    wait_until("the swap waits", [&] { return !swap().empty(); });
-    EXPECT_EQ(saves(*a).text, data_replaced);
-    // B logs in again meanwhile, and its login and its reads are answered while the swap still waits; then the
-    // swap gives up, as its wait for the tables would.
-    EXPECT_EQ(b->call("get_user_login_options", {{"username", "talvoran"}})["found"], false);
-    EXPECT_EQ(b->error_of("login_user", {{"username", "talvoran"}, {"password", "heslo"}}), talvoran::swap_waits);
-    EXPECT_EQ(a->error_of("get_patients"), data_replaced);
-    EXPECT_FALSE(swap().empty()) << "answered while the swap waits";
-    for (const auto id : swap()) server.connect().execute(fmt::format("KILL QUERY {}", id));
+    std::thread restoring([&] {
+        restored = workstation.run("restore_database_backup_zip", {{"zipPath", archive}}).text;
+    });
+    wait_until("the swap waits", [&] { return swap_waits(); });
+    EXPECT_EQ(saves(*a).text, talvoran::swap_waits);
+    // Nothing is replaced yet: the station reads the practice's data as they are, at once.
+    for (const auto& [command, arguments] : reads) {
+        const Reply read = a->run(command, arguments);
+        EXPECT_TRUE(read.ok) << command << ": " << read.text;
+        if (command != "get_prepared_texts") {
+            EXPECT_THAT(read.text, HasSubstr("Kratochvilova")) << command;
+        }
+    }
+    const Reply options = b->run("get_user_login_options", {{"username", "talvoran"}});
+    EXPECT_THAT(options.text, HasSubstr("\"found\":true"));
+    // A session does not begin on data that the swap is about to replace.
+    EXPECT_EQ(b->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}}).text, talvoran::swap_waits);
+    EXPECT_TRUE(swap_waits()) << "answered while the swap waits";
+    // The swap gives up, as at the end of its wait for the tables.
+    for (const auto id : server.swap_statements(database)) server.connect().execute(fmt::format("KILL QUERY {}", id));
     restoring.join();
     report.execute("COMMIT");
     EXPECT_THAT(restored, StartsWith("Chyba při obnově databáze ze zálohy: příkaz obnovy na databázovém serveru "
@@ -262,6 +270,20 @@ TEST_F(ReplacedData, ALoginWhileTheSwapWaitsIsAnsweredAtOnceAndTheSwapThatGivesU
     EXPECT_TRUE(saves(*b).ok) << "nothing was replaced";
     EXPECT_TRUE(saves(*a).ok) << "nothing was replaced";
     EXPECT_EQ(count("kalendar_udalosti"), 2);
+
+    // Once swapped, the data are another's: only now is the station told so.
+    report.execute("START TRANSACTION");
+    report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+    Reply swapped;
+    std::thread swapping([&] { swapped = workstation.run("restore_database_backup_zip", {{"zipPath", archive}}); });
+    wait_until("the swap waits again", [&] { return swap_waits(); });
+    EXPECT_THAT(a->run("get_patient_clinical_card", {{"patientId", patient}}).text, HasSubstr("Kratochvilova"));
+    report.execute("COMMIT");
+    swapping.join();
+    EXPECT_TRUE(swapped.ok) << swapped.text;
+    EXPECT_EQ(a->run("get_patient_clinical_card", {{"patientId", patient}}).text, data_replaced);
+    EXPECT_EQ(a->run("get_patients").text, data_replaced);
+    EXPECT_EQ(saves(*b).text, data_replaced);
 }
 
 TEST_F(ReplacedData, AReplacementSentWhileAnotherStationReplacesTheDataReplacesNothingItsStationNeverSaw) {
