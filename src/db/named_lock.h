@@ -7,11 +7,16 @@
 
 namespace talvoran {
 
+/// How long a command waits for a record's lock that another station holds. A save holds one for milliseconds; one
+/// held for longer is held by a station that is stuck or waits for its person, and the person here is told at once.
+inline constexpr std::chrono::seconds record_lock_wait{5};
+
 /// A lock on the server, so it holds across all workstations of one database. A connection may take it again.
-/// Declare it before the `Transaction` that it guards, so that it is released after the commit.
+/// Declare it before the `Transaction` that it guards, so that it is released after the commit. Not granted within
+/// `wait`, it fails as held by another station.
 class NamedLock {
 public:
-    NamedLock(Db db, std::string name, std::chrono::seconds wait = std::chrono::seconds(60));
+    NamedLock(Db db, std::string name, std::chrono::seconds wait = record_lock_wait);
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
     ~NamedLock();
