@@ -64,6 +64,14 @@ struct ComparedLines {
 
 /// A stored record that a command acts on: it is read again, in the transaction that acts on it, and a record gone
 /// is refused with the sentence of the act.
+/// Fields that a command writes into `table`, each read by its expression over the table's columns; those of a list's
+/// lines are known by `list` before their keys.
+struct WrittenFields {
+    std::string_view table;
+    const std::vector<ComparedField>* fields;
+    std::string_view list = {};
+};
+
 struct StoredRecord {
     /// What kind of record, e.g. "batch".
     std::string_view kind;
@@ -106,6 +114,9 @@ public:
         bool picks_patient = false;
         /// The lists that the command saves on their own, each an argument beside the list as read.
         std::vector<ComparedLines> lists;
+        /// Fields that it writes besides those it compares (a key, a list's lines), by which a value that the server
+        /// refuses is told.
+        std::vector<WrittenFields> also_writes;
     };
 
     /// Where a command is added, it says which stored records it acts on, or that it acts on none.
@@ -151,6 +162,12 @@ public:
         Entry& of_patient(std::string_view id);
         Entry& picks_patient() {
             command_.picks_patient = true;
+            return *this;
+        }
+        /// Names the fields that it writes into `table` besides those it compares, so that a refusal tells them.
+        Entry& also_writes(std::string_view table, const std::vector<ComparedField>& fields,
+                           std::string_view list = {}) {
+            command_.also_writes.push_back({table, &fields, list});
             return *this;
         }
         void no_stored_record();

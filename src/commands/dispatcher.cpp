@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "commands/refusal_reply.h"
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/refused_value.h"
 #include "net/transfer.h"
 #include "records/json.h"
+#include "records/writer.h"
 
 namespace talvoran {
 namespace {
@@ -71,32 +73,62 @@ std::string_view not_done_when_held(const CommandTable::Command& command) {
     return not_done_in(deleted_elsewhere);
 }
 
-/// The fields of the rows that the command's saves compare, by the tables that their rows are read from; none where
-/// it compares none.
+/// The table of "FROM table WHERE …"; empty for a row read otherwise.
+std::string table_of(std::string_view row) {
+    const auto words = split_whitespace(row);
+    if (words.size() < 2 || !equals_ignoring_ascii_case(words[0], "FROM")) return {};
+    return trim_matches(words[1], "`");
+}
+
+/// The fields of the rows that the command's saves compare, and of their lines, by the tables that their rows are read
+/// from; none where it compares none.
 std::shared_ptr<const FieldNames> field_names_of(const CommandTable::Command& command) {
     std::shared_ptr<FieldNames> names;
+    const auto add = [&](std::string_view row, const std::vector<ComparedField>& fields, std::string_view list) {
+        const std::string table = table_of(row);
+        if (table.empty()) return;
+        if (!names) names = std::make_shared<FieldNames>();
+        names->add(table, fields, list);
+    };
     for (const StoredRecord& record : command.records) {
         if (record.compared == nullptr) continue;
-        const auto words = split_whitespace(record.compared_row);
-        if (words.size() < 2 || !equals_ignoring_ascii_case(words[0], "FROM")) continue;
+        add(record.compared_row, *record.compared, {});
+        for (const ComparedLines& lines : record.lines) add(lines.row, *lines.fields, lines.list);
+    }
+    for (const WrittenFields& written : command.also_writes) {
         if (!names) names = std::make_shared<FieldNames>();
-        names->add(trim_matches(words[1], "`"), *record.compared);
+        names->add(written.table, *written.fields, written.list);
     }
     return names;
 }
 
-/// The refusal of a value that the server refused on a connection of the command's own, said in Czech after the
-/// command's words, with the server's as the detail.
-std::string told_refused(const DbError& failure, std::string_view not_done) {
-    const std::string text = failure.what();
-    std::string_view server = "error returned from database: ";
-    auto at = text.find(server);
-    if (at == std::string::npos) at = text.find(parent_row_not_found);
-    if (at == std::string::npos) return text;
-    return text.substr(0, at) + refused_value(DbError(text.substr(at), failure.code()), not_done, {}, nullptr, nullptr);
+Reply refused(const Failure& failure) {
+    return {false, failure.what(), false, failure.refusal()};
 }
 
 }  // namespace
+
+RefusalReply refusal_reply(const Refusal& refusal) {
+    static constexpr std::pair<RefusalKind, std::string_view> names[] = {
+        {RefusalKind::other, "other"},
+        {RefusalKind::changed_elsewhere, "changedElsewhere"},
+        {RefusalKind::deleted_elsewhere, "deletedElsewhere"},
+        {RefusalKind::held_elsewhere, "heldElsewhere"},
+        {RefusalKind::data_replaced, "dataReplaced"},
+        {RefusalKind::value_refused, "valueRefused"},
+        {RefusalKind::disk_full, "diskFull"},
+        {RefusalKind::server_lost, "serverLost"},
+    };
+    RefusalReply reply;
+    for (const auto& [kind, name] : names)
+        if (kind == refusal.kind) reply.kind = name;
+    for (const RefusedField& field : refusal.fields) reply.fields.push_back({field.key, field.label, field.stored});
+    return reply;
+}
+
+std::string refusal_json(const Refusal& refusal) {
+    return to_json(refusal_reply(refusal));
+}
 
 Dispatcher::Dispatcher(CommandTable table, AppState& state, platform::Window& window)
     : table_(std::move(table)), state_(state), window_(window) {}
@@ -142,12 +174,13 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
     } catch (const DbError& failure) {
         // A connection of the command's own, not its call's, still says it in Czech.
         if (failure.is_held_elsewhere() && !failure.told_held_elsewhere())
-            return {false, held_elsewhere(not_done(), failure.what())};
+            return refused(failure.told_as(held_elsewhere(not_done(), failure.server_words()),
+                                           {.kind = RefusalKind::held_elsewhere}));
         if (is_refused_value(failure.code()) && !failure.told_in_czech())
-            return {false, told_refused(failure, not_done())};
-        return {false, failure.what()};
+            return refused(refused_value(failure, not_done(), {}, nullptr, nullptr));
+        return refused(failure);
     } catch (const Failure& failure) {
-        return {false, failure.what()};
+        return refused(failure);
     } catch (const std::exception& unexpected) {
         return {false, fmt::format("Interní chyba příkazu {}: {}", command, unexpected.what())};
     } catch (...) {

@@ -7,6 +7,7 @@
 
 #include "commands/command_table.h"
 #include "commands/workers.h"
+#include "core/failure.h"
 
 namespace talvoran {
 
@@ -16,7 +17,12 @@ struct Reply {
     std::string text;
     /// The value is a list of records or a record in rows form, as `rows` asked.
     bool rows = false;
+    /// Of an error: what kind of refusal it is and the fields it names, beside its text.
+    Refusal refusal = {};
 };
+
+/// `{"kind":"…","fields":[{"key":"…","label":"…","stored":"…"}]}`, as the page reads a refusal beside its text.
+std::string refusal_json(const Refusal& refusal);
 
 /// The one place where a command's arguments are JSON and its failure becomes a value.
 class Dispatcher {

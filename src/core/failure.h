@@ -2,19 +2,70 @@
 
 #include <fmt/core.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace talvoran {
+
+/// What a refusal tells beside its sentence, so that the page acts on it without reading the words.
+enum class RefusalKind {
+    /// Not one of the kinds below: the sentence alone says it.
+    other,
+    changed_elsewhere,
+    deleted_elsewhere,
+    held_elsewhere,
+    /// Another station restores or takes over the data, or has replaced them.
+    data_replaced,
+    value_refused,
+    disk_full,
+    server_lost,
+};
+
+/// A field or line that a refusal names: its key in the record sent, its label on the screen, and what is stored now
+/// where the refusal says it.
+struct RefusedField {
+    std::string key;
+    std::string label;
+    std::optional<std::string> stored;
+};
+
+struct Refusal {
+    RefusalKind kind = RefusalKind::other;
+    std::vector<RefusedField> fields;
+};
 
 /// Something went wrong, and the text says what in words meant for the user.
 class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    Failure(const std::string& text, Refusal refusal)
+        : std::runtime_error(text), refusal_(std::make_shared<const Refusal>(std::move(refusal))) {}
+
+    /// Kept where the failure is said again with more words before it.
+    const Refusal& refusal() const {
+        static const Refusal none;
+        return refusal_ ? *refusal_ : none;
+    }
+    std::shared_ptr<const Refusal> shared_refusal() const { return refusal_; }
+
+protected:
+    Failure(const std::string& text, std::shared_ptr<const Refusal> refusal)
+        : std::runtime_error(text), refusal_(std::move(refusal)) {}
+
+private:
+    std::shared_ptr<const Refusal> refusal_;
 };
+
+/// The refusal that `cause` carries, none where it is no `Failure`.
+inline Refusal refusal_of(const std::exception& cause) {
+    const auto* failure = dynamic_cast<const Failure*>(&cause);
+    return failure ? failure->refusal() : Refusal{};
+}
 
 template <class... Args>
 [[noreturn]] void fail(fmt::format_string<Args...> text, Args&&... args) {
@@ -32,7 +83,7 @@ decltype(auto) on_failure(std::string_view description, Step&& step) {
     try {
         return std::forward<Step>(step)();
     } catch (const std::runtime_error& cause) {
-        fail("{}{}", description, cause.what());
+        throw Failure(fmt::format("{}{}", description, cause.what()), refusal_of(cause));
     }
 }
 

@@ -73,17 +73,25 @@ bool locks_rows(std::string_view sql) {
 
 }  // namespace
 
-void Db::throw_described(const DbError& cause, std::string_view sql) const {
+void Db::throw_described(const DbError& cause, std::string_view sql, std::optional<WriteLeft> left) const {
+    const std::string_view not_done = held_not_done_ ? (*held_not_done_)() : not_done_in(deleted_elsewhere);
     if (held_not_done_ && cause.is_held_elsewhere() && !cause.told_held_elsewhere())
-        throw DbError(description_ + held_elsewhere((*held_not_done_)(), cause.what()), cause.code(), true);
+        throw cause.told_as(held_elsewhere(not_done, cause.server_words()), {.kind = RefusalKind::held_elsewhere})
+            .led_by(description_);
+    if (!cause.told_in_czech()) {
+        // An open transaction is undone by the server that lost it; a write of its own or a commit may have landed.
+        if (!left)
+            left = connection_->in_transaction() ? WriteLeft::undone
+                   : changes_rows(sql)           ? WriteLeft::unknown
+                                                 : WriteLeft::nothing;
+        if (auto trouble = server_trouble(cause, not_done, *left)) throw trouble->led_by(description_);
+    }
     if (held_not_done_ && !passes_over_ && is_refused_value(cause.code()) && !cause.told_in_czech()) {
         // The schema is read by a handle that tells nothing, so that its own failure is only passed over.
         Db schema(pool_, connection_);
-        throw DbError(
-            description_ + refused_value(cause, (*held_not_done_)(), written_table(sql), field_names_.get(), &schema),
-            cause.code(), true);
+        throw refused_value(cause, not_done, written_table(sql), field_names_.get(), &schema).led_by(description_);
     }
-    throw DbError(description_ + cause.what(), cause.code(), cause.told_in_czech());
+    throw cause.led_by(description_);
 }
 
 void Db::fail(std::string_view cause) const {
@@ -92,7 +100,8 @@ void Db::fail(std::string_view cause) const {
 
 void Db::fail_held(std::string_view detail) const {
     const std::string_view not_done = held_not_done_ ? (*held_not_done_)() : not_done_in(deleted_elsewhere);
-    throw DbError(description_ + held_elsewhere(not_done, detail), 0, true);
+    throw DbError({}, 0, true)
+        .told_as(description_ + held_elsewhere(not_done, detail), {.kind = RefusalKind::held_elsewhere});
 }
 
 void Db::fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const {
@@ -126,6 +135,7 @@ Written Db::run(std::string_view sql, const Params& params, const RowVisitor& vi
 }
 
 Written Db::run_write(std::string_view sql, const Params& params) const {
+    std::optional<WriteLeft> left;
     try {
         if (connection_->in_transaction()) {
             if (writes_on_ && !connection_->data_mark_read()) {
@@ -145,9 +155,11 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
             }
             connection_->note_write(sql);
             const Written written = connection_->run(sql, params, {});
+            left = WriteLeft::unknown;
             connection_->commit();
             return written;
         } catch (...) {
+            if (!left) left = WriteLeft::undone;
             connection_->roll_back();
             throw;
         }
@@ -155,7 +167,7 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
         // The server ends a write that meets the swap of the data, which waits for it, as a deadlock.
         if (cause.ended_transaction() && !cause.is_connection_lost() && data_mark_changed())
             throw Failure(std::string(data_replaced));
-        throw_described(cause, sql);
+        throw_described(cause, sql, left);
     }
 }
 

@@ -167,8 +167,10 @@ private:
     bool try_run(std::string_view sql, const Params& params) const;
     void update_where(std::string_view table, const Assignments& assignments, std::string_view condition,
                       const Params& params) const;
-    /// `sql` is the statement that failed, where one did.
-    [[noreturn]] void throw_described(const DbError& cause, std::string_view sql = {}) const;
+    /// `sql` is the statement that failed, where one did; `left` what became of the write where the statement alone
+    /// does not tell it (a commit, a write in a transaction of its own).
+    [[noreturn]] void throw_described(const DbError& cause, std::string_view sql = {},
+                                      std::optional<WriteLeft> left = {}) const;
 
     std::shared_ptr<Pool> pool_;
     std::shared_ptr<Connection> connection_;

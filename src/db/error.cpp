@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "db/temporary_space.h"
+
 namespace talvoran {
 namespace {
 
@@ -44,6 +46,29 @@ DbError::Cause DbError::cause_of(unsigned code) {
 std::string held_elsewhere(std::string_view not_done, std::string_view server_words) {
     const std::string_view again = not_done == sent_not_stored ? "" : " Zkuste to prosím za chvíli znovu.";
     return with_detail(fmt::format("Se záznamem právě pracuje jiná stanice; {}{}", not_done, again), server_words);
+}
+
+std::optional<DbError> server_trouble(const DbError& cause, std::string_view not_done, WriteLeft write) {
+    const unsigned code = cause.code();
+    const std::string words = cause.server_words();
+    const bool from_client = code >= CR_MIN_ERROR && code <= CR_MAX_ERROR;
+    if (!from_client && code != 0 && ran_out_of_disk_space(code, words)) {
+        return cause.told_as(with_detail(fmt::format("Disk databázového serveru je plný; {} Uvolněte na něm místo a "
+                                                     "zkuste to znovu.",
+                                                     not_done),
+                                         words),
+                             {.kind = RefusalKind::disk_full});
+    }
+    const bool stopped =
+        among(code, {CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_SERVER_LOST_EXTENDED, ER_SERVER_SHUTDOWN});
+    if (!stopped || write == WriteLeft::nothing) return std::nullopt;
+    const std::string said =
+        write == WriteLeft::undone
+            ? fmt::format("Databázový server přestal odpovídat; {}", not_done)
+            : std::string(
+                  "Databázový server přestal odpovídat; není jisté, zda se zápis uložil. Než jej zopakujete, "
+                  "ověřte stav záznamu.");
+    return cause.told_as(with_detail(said, words), {.kind = RefusalKind::server_lost});
 }
 
 bool DbError::is_duplicate_key() const {

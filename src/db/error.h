@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,31 @@ public:
     /// that says its cause in Czech already: that another workstation holds the record, or what value was refused.
     explicit DbError(const std::string& text, unsigned code = 0, bool told = false)
         : Failure(text), code_(code), told_(told) {}
+    /// As a statement got it: `words` as the program first says them ("error returned from database: …"), `message`
+    /// the server's or the client's own, and `text` what the failure says, which is `words` where nothing more is said.
+    DbError(const std::string& text, unsigned code, std::string words, std::string message)
+        : Failure(text), code_(code), told_(false), words_(std::move(words)), message_(std::move(message)) {}
+
+    /// The same cause, with `lead` (a command's description) said before it.
+    DbError led_by(std::string_view lead) const {
+        DbError led(std::string(lead) + what(), *this);
+        led.lead_ = std::string(lead) + lead_;
+        return led;
+    }
+    /// The same cause, said in Czech: `said` follows the lead that it had.
+    DbError told_as(std::string_view said, Refusal refusal) const {
+        DbError told(lead_ + std::string(said), *this, std::move(refusal));
+        told.told_ = true;
+        return told;
+    }
 
     unsigned code() const { return code_; }
+    /// The server's or the client's words, for a detail or a cause told apart; the text where there are none.
+    std::string server_words() const { return words_.empty() ? what() : words_; }
+    /// The server's own message, without its number: what names a column or a key.
+    const std::string& server_message() const { return message_; }
+    /// What descriptions put before the cause.
+    const std::string& lead() const { return lead_; }
     /// A lock wait past the server's limit or a deadlock: another workstation works with the rows right now.
     bool is_held_elsewhere() const { return cause_of(code_) == Cause::held_elsewhere; }
     bool told_held_elsewhere() const { return told_ && (code_ == 0 || is_held_elsewhere()); }
@@ -79,9 +103,41 @@ public:
     bool ended_transaction() const;
 
 private:
+    DbError(const std::string& text, const DbError& cause)
+        : Failure(text, cause.shared_refusal()),
+          code_(cause.code_),
+          told_(cause.told_),
+          words_(cause.words_),
+          message_(cause.message_),
+          lead_(cause.lead_) {}
+    DbError(const std::string& text, const DbError& cause, Refusal refusal)
+        : Failure(text, std::move(refusal)),
+          code_(cause.code_),
+          told_(cause.told_),
+          words_(cause.words_),
+          message_(cause.message_),
+          lead_(cause.lead_) {}
+
     unsigned code_;
     bool told_;
+    std::string words_;
+    std::string message_;
+    std::string lead_;
 };
+
+/// What a statement that lost the server leaves of its command's write.
+enum class WriteLeft {
+    /// The statement read, outside any write.
+    nothing,
+    /// The transaction was not committed, and the server undoes it.
+    undone,
+    /// A write outside a transaction, or its commit, whose outcome the server did not tell.
+    unknown,
+};
+
+/// A full disk of the server, or a server that stopped answering in the middle of a write, said in Czech with
+/// `not_done` (a clause of the sentences above) and the server's words as the detail; none for any other cause.
+std::optional<DbError> server_trouble(const DbError& cause, std::string_view not_done, WriteLeft write);
 
 /// What a command refused so did not do: the clause of one of the sentences above after „; “, „nic se neuložilo.“
 constexpr std::string_view not_done_in(std::string_view sentence) {

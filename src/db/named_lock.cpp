@@ -22,7 +22,8 @@ NamedLock::NamedLock(Db db, std::string name, std::chrono::seconds wait)
     }
     if (!is_taken) {
         db_.connection_->free_lock_slot(slot_);
-        db_.fail_held(fmt::format("the lock '{}' was not granted within {} s", name_, wait.count()));
+        // The lock's name is the program's own, nothing the server said.
+        db_.fail_held({});
     }
 }
 

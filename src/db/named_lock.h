@@ -7,14 +7,18 @@
 
 namespace talvoran {
 
-/// How long a command waits for a lock that another holds, unless it says otherwise.
-inline constexpr std::chrono::seconds named_lock_wait{60};
+/// How long a command waits for a record's lock that another station holds. A save holds one for milliseconds; one
+/// held for longer is held by a station that is stuck or waits for its person, and the person here is told at once.
+inline constexpr std::chrono::seconds record_lock_wait{5};
+/// How long a backup, a restore or a take-over waits for the whole database, which other long work may hold.
+inline constexpr std::chrono::seconds whole_database_lock_wait{60};
 
 /// A lock on the server, so it holds across all workstations of one database. A connection may take it again.
-/// Declare it before the `Transaction` that it guards, so that it is released after the commit.
+/// Declare it before the `Transaction` that it guards, so that it is released after the commit. Not granted within
+/// `wait`, it fails as held by another station.
 class NamedLock {
 public:
-    NamedLock(Db db, std::string name, std::chrono::seconds wait = named_lock_wait);
+    NamedLock(Db db, std::string name, std::chrono::seconds wait = record_lock_wait);
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
     ~NamedLock();

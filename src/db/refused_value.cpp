@@ -94,28 +94,32 @@ std::vector<T> schema_read(const Db* schema, std::string_view sql, const Values&
 
 }  // namespace
 
-void FieldNames::add(std::string_view table, const std::vector<ComparedField>& fields) {
-    tables_.emplace_back(std::string(table), &fields);
+void FieldNames::add(std::string_view table, const std::vector<ComparedField>& fields, std::string_view list) {
+    tables_.emplace_back(std::string(table), &fields, std::string(list));
 }
 
-std::string_view FieldNames::of(std::string_view table, std::string_view column) const {
+std::optional<RefusedField> FieldNames::of(std::string_view table, std::string_view column) const {
     // A field read from the column alone names it better than one that reads it among others, as a fallback.
-    std::string_view best;
+    const ComparedField* best = nullptr;
+    std::string_view best_list;
     std::size_t fewest = 0;
-    for (const auto& [name, fields] : tables_) {
+    for (const auto& [name, fields, list] : tables_) {
         if (!equals_ignoring_ascii_case(name, table)) continue;
         for (const ComparedField& field : *fields) {
             if (!is_screen_name(field.label)) continue;
             const auto names = names_in(field.expression);
             const bool reads = std::ranges::any_of(
                 names, [&](std::string_view each) { return equals_ignoring_ascii_case(each, column); });
-            if (reads && (best.empty() || names.size() < fewest)) {
-                best = field.label;
+            if (reads && (best == nullptr || names.size() < fewest)) {
+                best = &field;
+                best_list = list;
                 fewest = names.size();
             }
         }
     }
-    return best;
+    if (best == nullptr) return std::nullopt;
+    return RefusedField{best_list.empty() ? best->key : fmt::format("{}.{}", best_list, best->key), best->label,
+                        std::nullopt};
 }
 
 bool is_refused_value(unsigned code) {
@@ -129,6 +133,7 @@ bool is_refused_value(unsigned code) {
         case ER_NO_REFERENCED_ROW:
         case ER_NO_REFERENCED_ROW_2:
         case ER_CONSTRAINT_FAILED:
+        case ER_TRUNCATED_WRONG_VALUE:
             return true;
         default:
             return false;
@@ -163,17 +168,21 @@ std::string written_table(std::string_view sql) {
     return trim_matches(table, "`");
 }
 
-std::string refused_value(const DbError& cause, std::string_view not_done, std::string_view table,
-                          const FieldNames* names, const Db* schema) {
-    const std::string text = cause.what();
-    // The server's words as the statement got them; a missing parent is said in Czech already before them.
-    std::string server_words = text;
-    if (const auto at = text.find("; databáze: "); text.starts_with(parent_row_not_found) && at != text.npos)
-        server_words = "error returned from database: " + text.substr(at + std::string_view("; databáze: ").size());
-    const auto message_at = server_words.find("): ");
-    const std::string message = message_at == std::string::npos ? server_words : server_words.substr(message_at + 3);
+DbError refused_value(const DbError& cause, std::string_view not_done, std::string_view table, const FieldNames* names,
+                      const Db* schema) {
+    const std::string& message = cause.server_message();
+    const std::string server_words = cause.server_words();
+    std::vector<RefusedField> named;
     const auto name_of = [&](std::string_view in, std::string_view column) {
-        return names == nullptr ? std::string() : std::string(names->of(in, column));
+        auto field = names == nullptr ? std::nullopt : names->of(in, column);
+        if (!field) return std::string();
+        named.push_back(*field);
+        return field->label;
+    };
+    // The server names a column bare or with its database and table before it.
+    const auto column_named = [&] {
+        auto found = groups(message, R"(for column (?:`[^`]*`\.`[^`]*`\.`([^`]*)`|'([^']*)'))");
+        return found.empty() ? std::string() : found[0].empty() ? found[1] : found[0];
     };
     std::string said;
     switch (cause.code()) {
@@ -193,7 +202,10 @@ std::string refused_value(const DbError& cause, std::string_view not_done, std::
                     all_named = all_named && !name.empty();
                     if (!name.empty()) fields.push_back(name);
                 }
-                if (!all_named) fields.clear();
+                if (!all_named) {
+                    fields.clear();
+                    named.clear();
+                }
             }
             if (fields.size() == 1) {
                 said = fmt::format("Jiný záznam už má hodnotu {} v poli {}", quoted(found[0]), quoted(fields[0]));
@@ -227,6 +239,21 @@ std::string refused_value(const DbError& cause, std::string_view not_done, std::
             const std::string name = found.empty() ? "" : name_of(table, found[0]);
             said = name.empty() ? "Jedna z hodnot je mimo rozsah, který databáze dovolí"
                                 : fmt::format("Hodnota v poli {} je mimo rozsah, který databáze dovolí", quoted(name));
+            break;
+        }
+        case ER_TRUNCATED_WRONG_VALUE: {
+            const std::string column = column_named();
+            const std::string name = column.empty() ? "" : name_of(table, column);
+            const auto date = groups(message, R"(^Incorrect date(?:time)? value: '(\d{4})-(\d{2})-(\d{2}))");
+            if (date.empty()) {
+                said = name.empty() ? "Jedna z hodnot není platná"
+                                    : fmt::format("Hodnota v poli {} není platná", quoted(name));
+                break;
+            }
+            // Told as the person typed it, day and month without their zeros.
+            const std::string typed = fmt::format("{}.{}.{}", std::stoi(date[2]), std::stoi(date[1]), date[0]);
+            said = name.empty() ? fmt::format("Datum {} v kalendáři není", quoted(typed))
+                                : fmt::format("Datum {} v poli {} v kalendáři není", quoted(typed), quoted(name));
             break;
         }
         case ER_BAD_NULL_ERROR: {
@@ -270,9 +297,10 @@ std::string refused_value(const DbError& cause, std::string_view not_done, std::
             break;
         }
         default:
-            return text;
+            return cause;
     }
-    return with_detail(fmt::format("{}; {}", said, not_done), server_words);
+    return cause.told_as(with_detail(fmt::format("{}; {}", said, not_done), server_words),
+                         {.kind = RefusalKind::value_refused, .fields = std::move(named)});
 }
 
 }  // namespace talvoran

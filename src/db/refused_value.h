@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <tuple>
 #include <vector>
+
+#include "core/failure.h"
 
 namespace talvoran {
 
@@ -15,17 +18,20 @@ struct ComparedField;
 /// server refuses is told by the field it was typed in.
 class FieldNames {
 public:
-    /// `fields` of a saved row of `table`, each read by an expression over its columns.
-    void add(std::string_view table, const std::vector<ComparedField>& fields);
-    /// The name of the field that `column` of `table` holds; empty where no field is known by a name of its own.
-    std::string_view of(std::string_view table, std::string_view column) const;
+    /// `fields` of a saved row of `table`, each read by an expression over its columns; those of a list's lines are
+    /// known by `list` before their keys ("items.amount").
+    void add(std::string_view table, const std::vector<ComparedField>& fields, std::string_view list = {});
+    /// The field that `column` of `table` holds, by its key and its label; none where no field is known by a name of
+    /// its own.
+    std::optional<RefusedField> of(std::string_view table, std::string_view column) const;
 
 private:
-    std::vector<std::pair<std::string, const std::vector<ComparedField>*>> tables_;
+    std::vector<std::tuple<std::string, const std::vector<ComparedField>*, std::string>> tables_;
 };
 
-/// A duplicate of a unique key, a value too long or out of range, a null where none may be, a row that another still
-/// refers to or a reference to none, a failed check: a value of the statement that the server refused.
+/// A duplicate of a unique key, a value too long or out of range, a date that the calendar has not, a null where none
+/// may be, a row that another still refers to or a reference to none, a failed check: a value of the statement that
+/// the server refused.
 bool is_refused_value(unsigned code);
 
 /// The table that a statement writes ("INSERT INTO t", "UPDATE t", "DELETE FROM t"); empty for any other.
@@ -33,8 +39,9 @@ std::string written_table(std::string_view sql);
 
 /// The refusal of a value that the server refused, in Czech: what was wrong, naming the field by `names` where they
 /// know it, and `not_done` (a clause of error.h); the server's words follow. `table` is the one that the statement
-/// wrote; `schema`, where given, reads what the server knows of it (a key's columns, a text's length).
-std::string refused_value(const DbError& cause, std::string_view not_done, std::string_view table,
-                          const FieldNames* names, const Db* schema);
+/// wrote; `schema`, where given, reads what the server knows of it (a key's columns, a text's length). The fields
+/// named travel with it; a cause that is no refused value comes back as it is.
+DbError refused_value(const DbError& cause, std::string_view not_done, std::string_view table, const FieldNames* names,
+                      const Db* schema);
 
 }  // namespace talvoran

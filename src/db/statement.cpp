@@ -177,12 +177,15 @@ private:
 
 void throw_db_error(unsigned code, const char* state, const char* message) {
     if (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) {
-        throw DbError(fmt::format("{}{}", client_failure, message), code);
+        const std::string words = fmt::format("{}{}", client_failure, message);
+        throw DbError(words, code, words, message);
     }
+    const std::string words = fmt::format("error returned from database: {} ({}): {}", code, state, message);
     // The server's words stay as the detail of what is said in Czech.
     if (code == ER_NO_REFERENCED_ROW_2 || code == ER_NO_REFERENCED_ROW)
-        throw DbError(fmt::format("{}; databáze: {} ({}): {}", parent_row_not_found, code, state, message), code);
-    throw DbError(fmt::format("error returned from database: {} ({}): {}", code, state, message), code);
+        throw DbError(fmt::format("{}; databáze: {} ({}): {}", parent_row_not_found, code, state, message), code, words,
+                      message);
+    throw DbError(words, code, words, message);
 }
 
 Statement::Statement(MYSQL* connection, std::string_view sql)

@@ -23,7 +23,7 @@ void Transaction::commit() {
         db_.connection_->commit();
         is_open_ = false;
     } catch (const DbError& cause) {
-        db_.throw_described(cause);
+        db_.throw_described(cause, "COMMIT", WriteLeft::unknown);
     }
 }
 

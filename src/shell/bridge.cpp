@@ -5,6 +5,7 @@
 
 #include "commands/dispatcher.h"
 #include "core/json_slices.h"
+#include "records/writer.h"
 #include "shell/queued_call.h"
 
 namespace talvoran::shell {
@@ -34,6 +35,13 @@ void Bridge::invokeReading(int id, const QString& command, const QString& argume
         const auto runs = reply.ok && reply.text.size() > reply_part_bytes
                               ? json_array_runs(reply.text, reply_part_bytes)
                               : std::vector<std::string_view>{};
+        if (!reply.ok) {
+            // The refusal's kind and fields travel beside its text, which the page shows as it stands.
+            const std::string refused =
+                fmt::format("{{\"error\":{},\"refusal\":{}}}", to_json(reply.text), refusal_json(reply.refusal));
+            post(id, {text_of(refused, false)}, false, false);
+            return;
+        }
         if (runs.empty()) {
             post(id, {text_of(reply.text, reply.rows)}, reply.ok, false);
             return;

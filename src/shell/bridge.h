@@ -39,6 +39,7 @@ public:
     Q_INVOKABLE void answerClose(bool may_close);
 
 signals:
+    /// `text` is the reply, or of an error `{"error": text, "refusal": {kind, fields}}`.
     void replied(int id, bool ok, const QString& text);
     void reply_part(int id, const QString& part);
     void event(const QString& name, const QString& payload);

@@ -7,6 +7,8 @@
 namespace talvoran::test {
 namespace {
 
+using testing::HasSubstr;
+
 /// A command's input as its screen sends it, with these values over the empty ones.
 json input_of(std::string_view command, const json& values) {
     static const CommandTable table = build_command_table();
@@ -42,6 +44,62 @@ TEST_F(RefusedValues, TheCardsSexTooLongAndAPreparedTextsNameTakenAreToldByTheir
         "(zkratka)“; nic se neuložilo. Podrobnosti: error returned from database: 1062 (23000): Duplicate "
         "entry 'cece' for key 'uq_texty_nazev'");
     EXPECT_EQ(checksums(), before);
+}
+
+// A value that the server refuses in a line of a list or in a field that the save writes without comparing it (a key,
+// a total of the lines) is told by the field's label too, and the refusal names the field by its key.
+TEST_F(RefusedValues, ALinesValueAndAKeyAreToldByTheirFields) {
+    const std::int64_t patient = add_patient("Dvořáková", "");
+    const json bundle = call("save_procedure_bundle", {{"input", {{"name", "Kontrola"}}}});
+    struct Case {
+        std::string command;
+        json arguments;
+        std::string label;
+        std::string key;
+    };
+    const std::vector<Case> cases = {
+        {"save_blood_group",
+         {{"item", {{"code", std::string(11, 'A')}, {"name", "Skupina"}, {"sortOrder", 1}}}},
+         "Kód",
+         "code"},
+        {"save_adresy_posouzeni_zs",
+         {{"items", json::array({{{"popis", std::string(151, 'x')}, {"adresa", "Nádražní 2"}}})}},
+         "Název adresáta",
+         "items.popis"},
+        {"save_procedure_bundle_item",
+         {{"input",
+           input_of(
+               "save_procedure_bundle_item",
+               {{"bundleId", bundle["id"]}, {"itemType", "V"}, {"code", "09543"}, {"quantity", "1000000000000"}})}},
+         "Množství",
+         "quantity"},
+        {"save_patient_prescription",
+         {{"input", {{"patientId", patient}, {"items", {{{"name", std::string(300, 'P')}}}}}}},
+         "Název",
+         "items.name"},
+        {"save_patient_cash_receipt",
+         {{"input", input_of("save_patient_cash_receipt", {{"patientId", patient},
+                                                           {"workplaceId", 1},
+                                                           {"issueDate", "2026-01-10"},
+                                                           {"items", {{{"purpose", "Výpis"}, {"amount", 1e12}}}}})}},
+         "Částka",
+         "items.amount"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto before = checksums();
+        const Reply reply = workstation.run(c.command, c.arguments);
+        ASSERT_FALSE(reply.ok);
+        const std::string said = reply.text.substr(0, reply.text.find(" Podrobnosti: "));
+        EXPECT_THAT(said, HasSubstr("„" + c.label + "“"));
+        EXPECT_THAT(said, HasSubstr("; nic se neuložilo."));
+        EXPECT_EQ(reply.refusal.kind, RefusalKind::value_refused);
+        ASSERT_FALSE(reply.refusal.fields.empty());
+        EXPECT_EQ(reply.refusal.fields.front().key, c.key);
+        // A table that the command's first use makes is no row stored.
+        const auto after = checksums();
+        for (const auto& [table, sum] : before) EXPECT_EQ(after.at(table), sum) << table;
+    }
 }
 
 }  // namespace

@@ -2066,6 +2066,16 @@ TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordH
                         save.with_value(field.key, beyond),
                         std::regex_match(field.label, std::regex("[a-z0-9_]*")) ? "" : field.label, column->name);
             }
+            // A day that the calendar has not, typed as the screen sends a date, is told by its field.
+            for (const auto& [column_name, field] : field_of_column) {
+                const auto column = std::ranges::find(columns, column_name, &TableColumn::name);
+                const json& sent = save.arguments[save.input][field->key];
+                if ((column->type != "date" && column->type != "datetime") || !sent.is_string()) continue;
+                const bool iso = std::regex_search(sent.get<std::string>(), std::regex(R"(^\d{4}-\d{2}-\d{2})"));
+                refused("impossible date", fmt::format("„{}“ a day that is not", field->label),
+                        save.with_value(field->key, iso ? "2025-02-31" : "31.2.2025"),
+                        std::regex_match(field->label, std::regex("[a-z0-9_]*")) ? "" : field->label);
+            }
             for (const auto& [key, key_columns] : unique_keys_of(db, save.table())) {
                 if (!std::ranges::all_of(key_columns,
                                          [&](const auto& column) { return field_of_column.contains(column); }))
@@ -2093,9 +2103,10 @@ TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordH
         }
     });
     std::cout << fmt::format(
-        "{} texts too long, {} numbers out of range, {} duplicates of a unique key; {} refused "
+        "{} texts too long, {} numbers out of range, {} impossible dates, {} duplicates of a unique key; {} refused "
         "by the server, {} taken by the save's own rule; {} failed\n",
-        cases["too long"], cases["out of range"], cases["duplicate"], by_server, taken, failures.size());
+        cases["too long"], cases["out of range"], cases["impossible date"], cases["duplicate"], by_server, taken,
+        failures.size());
     if (!failures.empty()) ADD_FAILURE() << failures.size() << " cases fail:\n" << join(failures, "\n");
 }
 

@@ -7,6 +7,7 @@
 #include "commands/dispatcher.h"
 #include "db/compared_save.h"
 #include "db/pool.h"
+#include "db/transaction.h"
 #include "net/http.h"
 #include "support/timing.h"
 #include "support/web_peer.h"
@@ -103,6 +104,19 @@ void save_note(Call& call, std::int64_t id, std::string text, bool own_connectio
     db.on_failure("Chyba uložení zápisu: ").execute("UPDATE zapisy SET text = ? WHERE id = ?", text, id);
 }
 
+/// Writes a note and waits `seconds` before it is stored: in a transaction, or in the write itself outside one.
+void write_slowly(Call& call, std::int64_t seconds, bool in_transaction) {
+    const Db db = call.db().on_failure("Chyba uložení zápisu: ");
+    if (!in_transaction) {
+        db.execute("INSERT INTO zapisy (id, text) SELECT 2, 'pomalý' FROM DUAL WHERE SLEEP(?) = 0", seconds);
+        return;
+    }
+    Transaction transaction(db);
+    db.execute("INSERT INTO zapisy (id, text) VALUES (3, 'v transakci')");
+    db.one<std::int64_t>("SELECT SLEEP(?)", seconds);
+    transaction.commit();
+}
+
 CommandTable test_commands() {
     CommandTable table;
     table.add("save_blood_group", save_blood_group, {"item"});
@@ -116,6 +130,7 @@ CommandTable test_commands() {
     table.add("throw_anything", throw_anything);
     table.add("ask_database", ask_database, {"seconds"});
     table.add("send_then_store", send_then_store, {"id", "url", "storeFirst"}).sends("record", "id");
+    table.add("write_slowly", write_slowly, {"seconds", "inTransaction"});
     table.add("save_note", save_note, {"id", "text", "ownConnection"})
         .saves("record", "id", note_fields(), "FROM zapisy WHERE id = ?");
     return table;
@@ -302,6 +317,11 @@ TEST_F(DispatcherTest, AValueThatTheServerRefusesIsToldInCzechByTheSavesField) {
     };
     const std::string server_words =
         " Podrobnosti: error returned from database: 1406 (22001): Data too long for column 'text' at row 1";
+    const Reply named = dispatcher.run("save_note", arguments(false));
+    EXPECT_EQ(named.refusal.kind, RefusalKind::value_refused);
+    ASSERT_EQ(named.refusal.fields.size(), 1u);
+    EXPECT_EQ(named.refusal.fields[0].key, "text");
+    EXPECT_EQ(named.refusal.fields[0].label, "Poznámka");
     EXPECT_EQ(run("save_note", arguments(false)),
               "error Chyba uložení zápisu: Text v poli „Poznámka“ je delší, než databáze dovolí (nejvýše 5 znaků); "
               "nic se neuložilo." +
@@ -337,6 +357,36 @@ TEST_F(DispatcherTest, AServerThatDiesMidCommandGivesOneTextAndTheNextCommandWor
     server.kill();
     server.start();
     EXPECT_EQ(run("ask_database", R"({"seconds": 0})"), "ok 0");
+}
+
+// A write cut off by the server's end says in Czech that the server stopped answering, and whether the write is undone:
+// a transaction that was not committed is; a write of its own may have landed before the server went.
+TEST_F(DispatcherTest, AServerThatStopsInTheMiddleOfAWriteIsToldWithWhatBecameOfIt) {
+    DatabaseServer server;
+    const std::string database = server.create_empty_database();
+    server.connect(database).execute("CREATE TABLE zapisy (id INT PRIMARY KEY, text VARCHAR(20) NOT NULL)");
+    state.database.change([&](DatabaseState& current) { current.pool = Pool::open(server.login(database)); });
+    const Db watcher = server.connect();
+    auto in_transaction = dispatch("write_slowly", R"({"seconds": 60, "inTransaction": true})");
+    auto alone = dispatch("write_slowly", R"({"seconds": 60, "inTransaction": false})");
+    wait_until("both writes wait", [&] {
+        return watcher.one<std::int64_t>(
+                   "SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE '%SLEEP(%' AND id <> "
+                   "CONNECTION_ID()") == 2;
+    });
+    server.kill();
+
+    ASSERT_EQ(in_transaction.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(alone.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const Reply undone = in_transaction.get();
+    const Reply unknown = alone.get();
+    EXPECT_THAT(undone.text, StartsWith("Chyba uložení zápisu: Databázový server přestal odpovídat; nic se neuložilo. "
+                                        "Podrobnosti: chyba spojení s databází: "));
+    EXPECT_EQ(undone.refusal.kind, RefusalKind::server_lost);
+    EXPECT_THAT(unknown.text, StartsWith("Chyba uložení zápisu: Databázový server přestal odpovídat; není jisté, zda "
+                                         "se zápis uložil. Než jej zopakujete, ověřte stav záznamu. Podrobnosti: "));
+    server.start();
+    EXPECT_EQ(server.connect(database).one<std::int64_t>("SELECT COUNT(*) FROM zapisy WHERE id = 3"), 0);
 }
 
 }  // namespace

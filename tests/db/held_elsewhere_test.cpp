@@ -88,15 +88,27 @@ TEST_F(HeldElsewhereTest, AConnectionThatNamesNoActLeavesTheServersWordsAsTheyAr
     EXPECT_THAT(failure.value_or(""), StartsWith("error returned from database: 1205 (HY000)"));
 }
 
-TEST_F(HeldElsewhereTest, ANamedLockThatAnotherStationHoldsIsToldInTheSameSentence) {
+// A record's lock is waited for the program's own few seconds, not the server's minute, and the refusal has no detail:
+// the lock's name is the program's, nothing that the server said.
+TEST_F(HeldElsewhereTest, ANamedLockThatAnotherStationHoldsIsToldWithinTheProgramsOwnWaitInTheSameSentence) {
     other.execute("DO GET_LOCK(MD5(CONCAT(DATABASE(), '/', 'rodná čísla')), 0)");
-    const auto failure = failure_of([&] {
-        const NamedLock lock(station.on_failure("Chyba při ukládání karty: "), "rodná čísla", std::chrono::seconds(1));
-    });
+    const auto began = std::chrono::steady_clock::now();
+    std::string said;
+    RefusalKind kind = RefusalKind::other;
+    try {
+        const NamedLock lock(station.on_failure("Chyba při ukládání karty: "), "rodná čísla");
+    } catch (const DbError& refused) {
+        said = refused.what();
+        kind = refused.refusal().kind;
+    }
+    const auto waited = std::chrono::steady_clock::now() - began;
     other.execute("DO RELEASE_LOCK(MD5(CONCAT(DATABASE(), '/', 'rodná čísla')))");
-    EXPECT_EQ(
-        failure.value_or(""),
-        fmt::format("Chyba při ukládání karty: {}the lock 'rodná čísla' was not granted within 1 s", refusal_of_save));
+    EXPECT_EQ(said,
+              "Chyba při ukládání karty: Se záznamem právě pracuje jiná stanice; nic se neuložilo. Zkuste to "
+              "prosím za chvíli znovu.");
+    EXPECT_EQ(kind, RefusalKind::held_elsewhere);
+    EXPECT_GE(waited, record_lock_wait - std::chrono::milliseconds(100));
+    EXPECT_LT(waited, record_lock_wait + std::chrono::seconds(5));
 }
 
 }  // namespace

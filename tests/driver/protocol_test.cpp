@@ -55,6 +55,11 @@ void break_down(Call&) {
     throw std::logic_error("rozbité");
 }
 
+void refuse_value(Call&) {
+    throw Failure("Text v poli „Pohlaví“ je delší, než databáze dovolí; nic se neuložilo.",
+                  {.kind = RefusalKind::value_refused, .fields = {{"sex", "Pohlaví", "Ž"}}});
+}
+
 CommandTable test_commands() {
     CommandTable table;
     table.add("hold", hold);
@@ -64,6 +69,7 @@ CommandTable test_commands() {
     table.add("choose", choose);
     table.add("count", count, {"value"});
     table.add("break_down", break_down);
+    table.add("refuse_value", refuse_value);
     return table;
 }
 
@@ -125,6 +131,7 @@ TEST_F(ProtocolTest, AnswersEveryFailureAsTheErrorOfItsLine) {
 {"id":4,"command":"break_down"}
 {"id":5,"command":"no_such_command"}
 {"id":6,"command":42}
+{"id":8,"command":"refuse_value"}
 {"id":7,"command":"count","args":{"value":1}
 [1,2]
 )");
@@ -134,7 +141,7 @@ TEST_F(ProtocolTest, AnswersEveryFailureAsTheErrorOfItsLine) {
         by_id[line["id"].dump()] = line;
         if (line["id"].is_null()) unreadable += line["error"].get<std::string>() + "; ";
     }
-    EXPECT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines.size(), 9);
     EXPECT_EQ(by_id["1"], (json{{"id", 1}, {"error", "program běží bez okna"}}));
     EXPECT_EQ(by_id["2"], (json{{"id", 2},
                                 {"error",
@@ -144,6 +151,13 @@ TEST_F(ProtocolTest, AnswersEveryFailureAsTheErrorOfItsLine) {
     EXPECT_EQ(by_id["4"], (json{{"id", 4}, {"error", "Interní chyba příkazu break_down: rozbité"}}));
     EXPECT_EQ(by_id["5"], (json{{"id", 5}, {"error", "Command no_such_command not found"}}));
     EXPECT_EQ(by_id["6"], (json{{"id", 6}, {"error", "a request names its command as a string"}}));
+    // A refusal of a kind carries it and its fields beside the text.
+    EXPECT_EQ(
+        by_id["8"],
+        (json{{"id", 8},
+              {"error", "Text v poli „Pohlaví“ je delší, než databáze dovolí; nic se neuložilo."},
+              {"refusal",
+               {{"kind", "valueRefused"}, {"fields", {{{"key", "sex"}, {"label", "Pohlaví"}, {"stored", "Ž"}}}}}}}));
     EXPECT_THAT(unreadable, testing::AllOf(testing::HasSubstr("EOF while parsing"),
                                            testing::HasSubstr("a request is a JSON object")));
 }

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,9 +27,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A command may wait for a lock that another command of the run holds, as long as the program waits for one; the
-// margin is for its own work on a busy machine.
-constexpr auto call_limit = named_lock_wait + 30s;
+// A command may wait for a lock that another command of the run holds, as long as the program waits for the longest
+// of them, the whole database's; the margin is for its own work on a busy machine.
+constexpr auto call_limit = std::max(record_lock_wait, whole_database_lock_wait) + 30s;
 constexpr int worker_count = 8;
 /// How far into records and lists the bad values go; the arguments themselves are level 0.
 constexpr int deepest_member = 2;

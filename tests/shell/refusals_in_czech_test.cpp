@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include "db/named_lock.h"
 #include "support/database_server.h"
 #include "support/timing.h"
 #include "window_fixture.h"
@@ -11,8 +12,12 @@
 namespace talvoran::test {
 namespace {
 
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
+
+// A record's lock is waited for the program's own bound; the page then has a moment to draw the refusal.
+constexpr auto refusal_in_view = record_lock_wait + std::chrono::seconds(10);
 
 constexpr std::string_view held =
     "Se záznamem právě pracuje jiná stanice; nic se neuložilo. Zkuste to prosím za chvíli znovu.";
@@ -30,12 +35,12 @@ protected:
         });
     }
 
-    /// Until the form shows a refusal: a save that waits for a named lock gives up after the lock's minute.
+    /// Until the form shows a refusal: a save that waits for a named lock gives up after the program's own wait.
     static void wait_for_refusal(DevTools& page, const std::string& selector) {
         wait_until(
             selector,
             [&] { return page.evaluate("!!document.querySelector(" + nlohmann::json(selector).dump() + ")") == true; },
-            std::chrono::seconds(90));
+            refusal_in_view);
     }
 };
 
@@ -94,8 +99,9 @@ TEST_F(RefusalsInCzechTest, AHeldCardVisitOrDocumentAndADuplicateNameAreToldInCz
     wait_for(*page, "type('#patient-details [name=allergies]', 'penicilin') && ready('#save-card')");
     page->evaluate("press('#save-card')");
     wait_for_refusal(*page, "#patient-details .error");
-    EXPECT_THAT(text_of(*page, "#patient-details .error"),
-                StartsWith(fmt::format("Chyba při ukládání kompletní karty pacienta: {} Podrobnosti: ", held)));
+    // The lock's name is the program's own: no detail follows.
+    EXPECT_EQ(text_of(*page, "#patient-details .error"),
+              fmt::format("Chyba při ukládání kompletní karty pacienta: {}", held));
     EXPECT_EQ(db().one<std::string>("SELECT COALESCE(alergie, '') FROM pacienti"), "");
     pictures(*page, "card-lock-held-elsewhere");
     other.execute("DO RELEASE_LOCK(MD5(CONCAT(DATABASE(), '/', 'pacienti.rodne_cislo')))");
@@ -120,9 +126,9 @@ TEST_F(RefusalsInCzechTest, AHeldCardVisitOrDocumentAndADuplicateNameAreToldInCz
                 page->evaluate("press('#question-yes')");
             return page->evaluate("!!document.querySelector('#visit-form .error[role=alert]')") == true;
         },
-        std::chrono::seconds(90));
+        refusal_in_view);
     EXPECT_THAT(text_of(*page, "#visit-form .error[role=alert]"),
-                HasSubstr(fmt::format("Chyba při ukládání návštěvy do MariaDB: {} Podrobnosti: ", held)));
+                EndsWith(fmt::format("Chyba při ukládání návštěvy do MariaDB: {}", held)));
     EXPECT_EQ(db().one<std::int64_t>("SELECT COUNT(*) FROM navstevy"), 1);
     EXPECT_EQ(page->evaluate("document.querySelector('#visit-form [name=finding]').value"), "Hrdlo klidné.");
     pictures(*page, "visit-lock-held-elsewhere");
@@ -144,7 +150,7 @@ TEST_F(RefusalsInCzechTest, AHeldCardVisitOrDocumentAndADuplicateNameAreToldInCz
     other.execute("DO GET_LOCK(CONCAT(DATABASE(), '.davky'), 0)");
     page->evaluate("type('[name=\"header.variableSymbol\"]', '4321') && press('#save-document')");
     wait_for_refusal(*page, "#document-form .error");
-    EXPECT_THAT(text_of(*page, "#document-form .error"), HasSubstr(std::string(held) + " Podrobnosti: "));
+    EXPECT_THAT(text_of(*page, "#document-form .error"), EndsWith(held));
     EXPECT_EQ(db().one<std::string>("SELECT COALESCE(variabilni_symbol, '') FROM davka_doklady"), "");
     pictures(*page, "document-lock-held-elsewhere");
     other.execute("DO RELEASE_LOCK(CONCAT(DATABASE(), '.davky'))");

@@ -162,6 +162,17 @@ export interface OrderInputArgs {
     urgent?: string | number | boolean | null;
 }
 
+export interface Refusal {
+    kind: string;
+    fields: RefusedField[];
+}
+
+export interface RefusedField {
+    key: string;
+    label: string;
+    stored: string | null;
+}
+
 export interface SecondAreaNote {
     id: number;
 }

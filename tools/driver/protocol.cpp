@@ -9,8 +9,11 @@ namespace talvoran::driver {
 namespace {
 
 std::string reply_line(const std::string& id, const Reply& reply) {
-    return reply.ok ? "{\"id\":" + id + ",\"ok\":" + reply.text + "}"
-                    : "{\"id\":" + id + ",\"error\":" + to_json(reply.text) + "}";
+    if (reply.ok) return "{\"id\":" + id + ",\"ok\":" + reply.text + "}";
+    // A refusal of a kind follows its text with the kind and the fields it names, for a caller that acts on them.
+    const bool told = reply.refusal.kind != RefusalKind::other || !reply.refusal.fields.empty();
+    return "{\"id\":" + id + ",\"error\":" + to_json(reply.text) +
+           (told ? ",\"refusal\":" + refusal_json(reply.refusal) : std::string()) + "}";
 }
 
 }  // namespace

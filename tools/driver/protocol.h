@@ -10,6 +10,7 @@
 // One JSON object a line in, one a line out:
 //     {"id":1,"command":"get_system_status","args":{}}
 //     {"id":1,"ok":<the reply as written>}   or   {"id":1,"error":"<text>"}
+//     a refusal of a kind: {"id":1,"error":"<text>","refusal":{"kind":"heldElsewhere","fields":[…]}}
 //     {"event":"<name>","payload":<the payload as written>}
 namespace talvoran::driver {
 

@@ -1,5 +1,7 @@
 #include "typescript_types.h"
 
+#include "commands/refusal_reply.h"
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -73,6 +75,8 @@ public:
             for (const auto& parameter : command.parameters) visit(*parameter.type, Form::args);
             if (command.reply) visit(*command.reply, Form::reply);
         }
+        // What every error reply carries beside its text.
+        visit(type_of<RefusalReply>(), Form::reply);
         name_records();
     }
 

@@ -22,7 +22,20 @@ let generation = 0;
 export const sent: { command: string; args: Record<string, unknown> }[] = [];
 export const closeAnswers: (boolean | 'held')[] = [];
 
-/// How the command answers from now on: a value replies, a thrown text is the command's error.
+/// A refusal as the program tells it: its sentence, and beside it its kind and the fields it names.
+export class ProgramRefusal {
+    constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null }[] = []) {}
+    toString() {
+        return this.error;
+    }
+}
+
+/// What a command throws to refuse as the program does, with its kind and fields.
+export const refusal = (error: string, kind: string, fields: { key: string; label: string; stored?: string | null }[] = []) =>
+    new ProgramRefusal(error, kind, fields);
+
+/// How the command answers from now on: a value replies, a thrown text is the command's error (of no kind), a thrown
+/// `refusal` a refusal with its kind and fields.
 export function answer(command: string, reply: Answer) {
     answers.set(command, reply);
 }
@@ -148,7 +161,10 @@ const program = {
         };
         const fail = (failure: unknown) => {
             if (calledIn !== generation) return;
-            replyListeners.forEach((listener) => listener(id, false, String(failure)));
+            const told = failure instanceof ProgramRefusal
+                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, ...field })) } }
+                : { error: String(failure), refusal: { kind: 'other', fields: [] } };
+            replyListeners.forEach((listener) => listener(id, false, JSON.stringify(told)));
             heard(id);
         };
         replies.push({ command, heard: new Promise((settle) => hearing.set(id, { command, settle })) });

@@ -176,7 +176,7 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
 
     const Db db = call.db();
     const ClientLogin login = client_login(call.state());
-    const NamedLock whole_database(db, std::string(whole_database_lock));
+    const NamedLock whole_database(db, std::string(whole_database_lock), whole_database_lock_wait);
 
     const auto tool = find_mariadb_client_tools({"mariadb-dump", "mysqldump"});
     if (!tool) {

@@ -126,7 +126,7 @@ std::optional<StepFailure> step_failure(const std::vector<std::string>& temporar
         return refused.told();
     } catch (const DbError& error) {
         if (error.code() == 0) return StepFailure{error.what()};
-        return failure_from_server(error.code(), error.what(), temporary);
+        return failure_from_server(error.code(), error.server_words(), temporary);
     } catch (const std::runtime_error& cause) {
         return StepFailure{cause.what()};
     }
@@ -1304,7 +1304,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
             }))
             fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
         const Db db = restore_connection(login);
-        const NamedLock whole_database(db, std::string(whole_database_lock));
+        const NamedLock whole_database(db, std::string(whole_database_lock), whole_database_lock_wait);
         // Another station's restore or take-over may have replaced the data while this one waited for the lock: a
         // session replaces only the data that it logged in on.
         if (const auto began_on = call.state().session_data.get()) {

@@ -1,12 +1,14 @@
 #include "features/billing/billing_lock.h"
 
 #include "core/failure.h"
+#include "db/named_lock.h"
 
 namespace talvoran::billing {
 
 BillingLock::BillingLock(Db db) : db_(std::move(db)) {
-    const bool is_taken = db_.one<bool>("SELECT COALESCE(GET_LOCK(CONCAT(DATABASE(), '.davky'), 60), 0)");
-    if (!is_taken) db_.fail_held("the lock of the batches was not granted within 60 s");
+    const bool is_taken = db_.one<bool>("SELECT COALESCE(GET_LOCK(CONCAT(DATABASE(), '.davky'), ?), 0)",
+                                        static_cast<std::int64_t>(record_lock_wait.count()));
+    if (!is_taken) db_.fail_held({});
 }
 
 BillingLock::~BillingLock() {

@@ -1,5 +1,7 @@
 #include "features/cash/commands.h"
 
+#include "db/compared_save.h"
+
 #include "features/cash/clinic_facilities.h"
 #include "features/cash/eet_resend.h"
 #include "features/cash/facility_certificates.h"
@@ -9,6 +11,13 @@
 
 namespace talvoran::cash {
 
+namespace {
+
+/// The receipt's total is the sum of its lines' amounts, which the person typed.
+const std::vector<ComparedField> receipt_line_amounts = {{"amount", "Částka", "castka_celkem"}};
+
+}  // namespace
+
 void add_commands(CommandTable& table) {
     table.add("get_patient_cash_receipts", get_patient_cash_receipts, {"patientId"}).no_stored_record();
     table.add("delete_patient_cash_receipt", delete_patient_cash_receipt, {"patientId", "receiptId"})
@@ -17,6 +26,7 @@ void add_commands(CommandTable& table) {
     table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input", "read"})
         .saves("receipt", "input.id", receipt_compared_fields(), "FROM pokladni_doklady WHERE id = ?")
         .compares_lines("items", receipt_line_compared_fields(), "")
+        .also_writes("pokladni_doklady", receipt_line_amounts, "items")
         .makes_from("patient", "input.patientId")
         .makes_from("receipt", "input.cancelledReceiptId")
         .of_patient("input.patientId");

@@ -1,5 +1,7 @@
 #include "features/catalogues/commands.h"
 
+#include "db/compared_save.h"
+
 #include "features/catalogues/blood_groups.h"
 #include "features/catalogues/clinic_diagnoses.h"
 #include "features/catalogues/day_care.h"
@@ -13,6 +15,12 @@
 #include "features/catalogues/workplace_procedures.h"
 
 namespace talvoran::catalogues {
+namespace {
+
+/// The group's code, its key, which its save writes without comparing it.
+const std::vector<ComparedField> blood_group_key = {{"code", "Kód", "kod"}};
+
+}  // namespace
 
 void add_commands(CommandTable& table) {
     table.add("get_workplace_procedures", get_workplace_procedures, {"workplaceId"}).no_stored_record();
@@ -79,7 +87,8 @@ void add_commands(CommandTable& table) {
 
     table.add("get_blood_groups", get_blood_groups).no_stored_record();
     table.add("save_blood_group", save_blood_group, {"item", "read"})
-        .saves("blood_group", "item.code", blood_group_compared_fields(), "FROM cis_krevni_skupiny WHERE kod = ?");
+        .saves("blood_group", "item.code", blood_group_compared_fields(), "FROM cis_krevni_skupiny WHERE kod = ?")
+        .also_writes("cis_krevni_skupiny", blood_group_key);
     table.add("delete_blood_group", delete_blood_group, {"code", "read"}).deletes("blood_group", "code");
 }
 

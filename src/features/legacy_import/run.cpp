@@ -36,12 +36,12 @@ Failure step_refusal(std::string_view step, const std::runtime_error& cause) {
     std::string advice;
     std::string detail;
     if (const auto* error = dynamic_cast<const DbError*>(&cause); error && error->code() != 0) {
-        const backup::ServerCause known = backup::take_over_cause(error->code(), cause.what(), {});
+        const backup::ServerCause known = backup::take_over_cause(error->code(), error->server_words(), {});
         said = !known.said.empty()         ? std::string(known.said)
                : error->is_duplicate_key() ? "dva záznamy by v tabulce měly stejnou hodnotu, která smí být jen jedna"
                                            : "databázový server příkaz převzetí odmítl";
         advice = known.advice;
-        detail = cause.what();
+        detail = error->server_words();
     }
     if (!said.ends_with('.')) said += '.';
     return Failure(with_detail(fmt::format("{} ({}): {} {}{}", take_over_failed, step, said, nothing_taken,
@@ -64,7 +64,7 @@ decltype(auto) take_over_step(std::string_view step, Step&& run) {
 /// What a failure after the load's commit was, in Czech.
 std::string told_cause(const std::exception& failure) {
     if (const auto* error = dynamic_cast<const DbError*>(&failure)) {
-        const backup::ServerCause known = backup::take_over_cause(error->code(), failure.what(), {});
+        const backup::ServerCause known = backup::take_over_cause(error->code(), error->server_words(), {});
         if (!known.said.empty()) return std::string(known.said);
     }
     return "databázový server poslední zápis převzetí nepřijal";
@@ -290,7 +290,7 @@ Loaded load(const Db& db, const fs::path& folder, const std::vector<TableMapping
             "Převzetí dat staršího programu se nedokončilo: spojení s databázovým serverem se přerušilo při zápisu "
             "převzatých dat. Zda databáze obsahuje převzatá data, nebo data před převzetím, řekne program při "
             "příštím spuštění.",
-            error.what()));
+            error.server_words()));
     }
     return loaded;
 }
@@ -322,7 +322,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     const auto administrator = administrator_password(db);
     // Backup and restore take the same lock: none of the three may run beside another, and the count below stays true
     // until the load.
-    const NamedLock transfer(db, std::string(whole_database_lock));
+    const NamedLock transfer(db, std::string(whole_database_lock), whole_database_lock_wait);
     // Another station's restore or take-over may have replaced the data while this one waited for the lock: a session
     // replaces only the data that it logged in on.
     if (const auto began_on = call.state().session_data.get()) {

@@ -1,5 +1,7 @@
 #include "features/visits/commands.h"
 
+#include "db/compared_save.h"
+
 #include "features/visits/bundles.h"
 #include "features/visits/deletions.h"
 #include "features/visits/diagnoses.h"
@@ -21,6 +23,19 @@ VisitProcedureRow save_procedure_command(Call& call, SavePatientProcedureInput i
     const Db db = call.db();
     return save_patient_procedure(db, std::move(input), read);
 }
+
+}  // namespace
+
+namespace {
+
+/// A bundle's item as its row stores it: its compared fields read a list of items that names them from the codebooks.
+const std::vector<ComparedField> bundle_item_columns = {
+    {"code", "Kód", "kod"},
+    {"name", "Název (prázdný: z číselníku)", "nazev"},
+    {"quantity", "Množství", "mnozstvi"},
+    {"unitPriceKc", "Cena za jednotku (Kč)", "cena_mj"},
+    {"diagnosis", "Diagnóza", "diagnoza"},
+};
 
 }  // namespace
 
@@ -65,6 +80,7 @@ void add_commands(CommandTable& table) {
         .deletes("bundle", "bundleId");
     table.add("save_procedure_bundle_item", save_procedure_bundle_item, {"input", "read"})
         .saves("bundle_item", "input.id", bundle_item_compared_fields(), bundle_item_row())
+        .also_writes("soubory_vykonu_polozky", bundle_item_columns)
         .makes_from("bundle", "input.bundleId");
     table.add("delete_procedure_bundle_item", delete_procedure_bundle_item, {"itemId", "read"})
         .deletes("bundle_item", "itemId");

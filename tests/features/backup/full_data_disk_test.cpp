@@ -138,6 +138,29 @@ TEST_F(FullDataDisk, ATakeOverOnAFullDiskSaysItAndABackupGoesThrough) {
     EXPECT_TRUE(again.ok) << again.text;
 }
 
+// Any command's write, not only a restore's: the server's disk full is said in Czech with what was not done.
+TEST_F(FullDataDisk, AWriteOnAFullDiskSaysSoInCzechAndNothingIsSaved) {
+    const std::int64_t visits = practice().one<std::int64_t>("SELECT COUNT(*) FROM navstevy");
+    fill_disk(1 << 20);
+    const Db station_db = practice().telling_held("nic se neuložilo.").on_failure("Chyba při ukládání návštěvy: ");
+    std::string said;
+    RefusalKind kind = RefusalKind::other;
+    try {
+        station_db.execute(
+            "INSERT INTO navstevy (pacient_id, datum, zaznam_dekurz) SELECT (SELECT MIN(id) FROM pacienti), "
+            "'2025-01-02', REPEAT('Kontrola, tlak v normě. ', 40) FROM seq_1_to_100000");
+    } catch (const DbError& refused) {
+        said = refused.what();
+        kind = refused.refusal().kind;
+    }
+    make_room();
+    EXPECT_THAT(said, StartsWith("Chyba při ukládání návštěvy: Disk databázového serveru je plný; nic se neuložilo. "
+                                 "Uvolněte na něm místo a zkuste to znovu. Podrobnosti: error returned from "
+                                 "database: "));
+    EXPECT_EQ(kind, RefusalKind::disk_full);
+    EXPECT_EQ(practice().one<std::int64_t>("SELECT COUNT(*) FROM navstevy"), visits);
+}
+
 TEST(FullDataDiskWords, EveryWayTheServerSaysItsDiskIsFullIsKnownAndNothingElse) {
     struct Case {
         unsigned code;

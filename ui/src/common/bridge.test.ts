@@ -1,18 +1,27 @@
 import { describe, expect, it } from 'vitest';
-import { invoke, invokeInParts, onCloseRequest, readReply } from './bridge';
-import { answer, closeAnswers, resetProgram, sendEvent, sent, unheardCalls } from '../../test/program';
+import { errorText, invoke, invokeInParts, onCloseRequest, readReply, refusalKind, refusedFields } from './bridge';
+import { answer, closeAnswers, refusal, resetProgram, sendEvent, sent, unheardCalls } from '../../test/program';
 
 const settled = () => new Promise((done) => setTimeout(done, 0));
 
 describe('the bridge', () => {
-    it('resolves with the reply and rejects with the error text', async () => {
+    it('resolves with the reply and rejects with the refusal: its text, its kind and the fields it names', async () => {
         answer('get_patient_clinical_card', ({ patientId }) => ({ id: patientId, lastName: 'Nováková' }));
         answer('delete_patient', () => {
             throw 'Pacient má vyúčtovanou péči.';
         });
+        answer('update_patient_card', () => {
+            throw refusal('Chyba při ukládání: Text v poli „Pohlaví“ je delší, než databáze dovolí; nic se neuložilo.', 'valueRefused',
+                [{ key: 'sex', label: 'Pohlaví' }]);
+        });
         await expect(invoke('get_patient_clinical_card', { patientId: 7 })).resolves.toEqual({ id: 7, lastName: 'Nováková' });
-        await expect(invoke('delete_patient', { patientId: 7, actorUsername: 'talvoran' })).rejects.toBe('Pacient má vyúčtovanou péči.');
-        expect(sent.map((call) => call.command)).toEqual(['get_patient_clinical_card', 'delete_patient']);
+        const plain = await invoke('delete_patient', { patientId: 7, actorUsername: 'talvoran' }).catch((failure: unknown) => failure);
+        expect([errorText(plain), String(plain), `${plain}`, refusalKind(plain)]).toEqual(
+            ['Pacient má vyúčtovanou péči.', 'Pacient má vyúčtovanou péči.', 'Pacient má vyúčtovanou péči.', 'other']);
+        const refused = await invoke('update_patient_card', { input: {} as never }).catch((failure: unknown) => failure);
+        expect(refusalKind(refused)).toBe('valueRefused');
+        expect(refusedFields(refused)).toEqual([{ key: 'sex', label: 'Pohlaví', stored: null }]);
+        expect(sent.map((call) => call.command)).toEqual(['get_patient_clinical_card', 'delete_patient', 'update_patient_card']);
     });
 
     it('names a call whose reply is still to come, and gives the reply to no later test', async () => {

@@ -1,5 +1,7 @@
 // The page's one way to the program: every command goes through `invoke`, every event through `on`.
-import type { Commands } from '../generated/commands';
+import type { Commands, Refusal, RefusedField } from '../generated/commands';
+
+export type { Refusal, RefusedField };
 
 interface ProgramObject {
     invoke(id: number, command: string, args: string): void;
@@ -28,7 +30,32 @@ type Listener = (payload: unknown) => void;
 
 type CloseHandler = () => Promise<boolean>;
 
-const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (reason: string) => void }>();
+/// What the program tells of a refusal beside its sentence.
+export type RefusalKind =
+    'changedElsewhere' | 'deletedElsewhere' | 'heldElsewhere' | 'dataReplaced' | 'valueRefused' | 'diskFull' | 'serverLost' | 'other';
+
+/// A command's refusal: its Czech sentence as the message, shown as it stands, and beside it its kind and the fields or
+/// lines it names, which a screen acts on.
+export class Refused extends Error {
+    readonly kind: RefusalKind;
+    readonly fields: RefusedField[];
+    constructor(message: string, refusal: Refusal = { kind: 'other', fields: [] }) {
+        super(message);
+        this.kind = refusal.kind as RefusalKind;
+        this.fields = refusal.fields;
+    }
+    /// The sentence, wherever the refusal is said as a text.
+    override toString() {
+        return this.message;
+    }
+}
+
+/// The kind of a failed call's refusal; a failure that is no refusal of the program's is of none.
+export const refusalKind = (failure: unknown): RefusalKind => (failure instanceof Refused ? failure.kind : 'other');
+/// The fields or lines that a refusal names.
+export const refusedFields = (failure: unknown): RefusedField[] => (failure instanceof Refused ? failure.fields : []);
+
+const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (reason: unknown) => void }>();
 /// The elements of a long list heard so far, each part read as it comes, so that no one message holds a frame.
 const parts = new Map<number, unknown[]>();
 /// Who hears a long list's parts as they come, before the whole list.
@@ -88,7 +115,10 @@ const program = new Promise<ProgramObject>((resolve) => {
             partHearers.delete(id);
             const heard = parts.get(id);
             parts.delete(id);
-            if (!ok) return call.reject(text);
+            if (!ok) {
+                const { error, refusal } = JSON.parse(text) as { error: string; refusal: Refusal };
+                return call.reject(new Refused(error, refusal));
+            }
             const value = readReply(text);
             call.resolve(heard ? heard.concat(value) : value);
         });
@@ -101,7 +131,7 @@ const program = new Promise<ProgramObject>((resolve) => {
     });
 });
 
-/// Resolves with the command's reply, or rejects with its Czech error text.
+/// Resolves with the command's reply, or rejects with its refusal (`Refused`).
 export function invoke<C extends CommandName>(command: C, ...args: ArgsOf<C>): Promise<Reply<C>> {
     return program.then(
         (bridge) =>
@@ -173,5 +203,12 @@ export function errorText(error: unknown): string {
     return typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
 }
 
-// The window's own tests reach the commands the same way.
-(window as unknown as { talvoran: unknown }).talvoran = { invoke, on, onCloseRequest };
+// The window's own tests reach the commands the same way; a refusal reaches them as its text, and its data apart.
+const invokeForTests = (command: CommandName, args?: object) =>
+    invoke(command, args as never).catch((failure: unknown) => Promise.reject(errorText(failure)));
+const refusalForTests = (command: CommandName, args?: object) =>
+    invoke(command, args as never).then(
+        () => null,
+        (failure: unknown) => ({ text: errorText(failure), kind: refusalKind(failure), fields: refusedFields(failure) }),
+    );
+(window as unknown as { talvoran: unknown }).talvoran = { invoke: invokeForTests, refusal: refusalForTests, on, onCloseRequest };

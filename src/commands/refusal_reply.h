@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+
+namespace talvoran {
+
+/// A field or line that a refusal names, as the page reads it.
+struct RefusedFieldReply {
+    std::string key;
+    std::string label;
+    /// What is stored now, where the refusal says it.
+    std::optional<std::string> stored;
+
+    template <class Fields>
+    void describe(Fields& f) {
+        f.record("RefusedField");
+        f.required("key", key);
+        f.required("label", label);
+        f.optional("stored", stored);
+    }
+};
+
+/// What an error reply carries beside its sentence, so that the page acts on the kind of refusal and marks its
+/// fields without reading its words.
+struct RefusalReply {
+    /// "changedElsewhere", "deletedElsewhere", "heldElsewhere", "dataReplaced", "valueRefused", "diskFull",
+    /// "serverLost", or "other".
+    std::string kind;
+    std::vector<RefusedFieldReply> fields;
+
+    template <class Fields>
+    void describe(Fields& f) {
+        f.record("Refusal");
+        f.required("kind", kind);
+        f.required("fields", fields);
+    }
+};
+
+RefusalReply refusal_reply(const Refusal& refusal);
+
+}  // namespace talvoran
