@@ -80,10 +80,15 @@ private:
                     }
                     if (from == 0) asked = true;
                     if (from == 1 && asked) {
-                        asked = false;
                         if (answered_ >= 0 && answers_ >= answered_) silent = true;
-                        if (!silent) ++answers_;
-                        std::this_thread::sleep_for(delay_);
+                        // A "100 Continue" only lets the request's body follow, sent before it or after it as the
+                        // machine's timing has it: the answer is the one after it.
+                        if (!std::string_view(buffer.data(), static_cast<std::size_t>(got))
+                                 .starts_with("HTTP/1.1 100 ")) {
+                            asked = false;
+                            if (!silent) ++answers_;
+                            std::this_thread::sleep_for(delay_);
+                        }
                     }
                     if (from == 1 && silent) continue;
                     open = write(ends[1 - from].fd, buffer.data(), static_cast<std::size_t>(got)) == got;
