@@ -54,7 +54,8 @@ constexpr std::string_view compared_receipt_select =
     "AS payment_method, COALESCE(platce_ico, '') "
     "AS payer_ico, COALESCE(platce_dic, '') AS payer_dic, COALESCE(platce_nazev, '') AS payer_name, "
     "COALESCE(platce_ulice, '') AS payer_street, COALESCE(platce_psc, '') AS payer_zip, COALESCE(platce_obec, '') "
-    "AS payer_city FROM pokladni_doklady";
+    "AS payer_city, COALESCE(prijal_jmeno, '') AS received_by_name, COALESCE(prijal_username, '') AS "
+    "received_by_username FROM pokladni_doklady";
 
 /// The fields of a receipt that its form edits, as the overview reads them; the lines are compared apart.
 const std::vector<ComparedField>& compared_receipt_fields() {
@@ -67,7 +68,10 @@ const std::vector<ComparedField>& compared_receipt_fields() {
                             {"payerName", "Název"},
                             {"payerStreet", "Ulice"},
                             {"payerZip", "PSČ"},
-                            {"payerCity", "Obec"}});
+                            {"payerCity", "Obec"},
+                            // Not on the form, but sent back with it: who took the money, as corrected elsewhere.
+                            {"receivedByName", "Přijal(a)"},
+                            {"receivedByUsername", "Přijal(a), účet"}});
     return fields;
 }
 

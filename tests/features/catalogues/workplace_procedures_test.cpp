@@ -282,7 +282,8 @@ TEST_F(WorkplaceProceduresTest, WritesALargeExportInFewStatements) {
     });
     EXPECT_EQ(result["insertedCount"], 1200);
     EXPECT_EQ(count("pracoviste_vykony WHERE pracoviste_id = 2"), 1200);
-    EXPECT_LT(counted.statements, 15);
+    // The command's own reads, its data mark's among them, and a few inserts of many rows each.
+    EXPECT_LE(counted.statements, 16);
 }
 
 TEST_F(WorkplaceProceduresTest, AFailedImportKeepsTheFormerLists) {
