@@ -1926,14 +1926,17 @@ TEST_F(StoredRecords, AChangeOfAnotherStationBetweenASavesTransactionsStaysOrRef
 // The server as the last guard of a save's values: the walk of the saves that carry what their screen read.
 
 /// What is wrong with the refusal of a value that its column cannot hold, empty if nothing: it says in Czech what was
-/// wrong, the server's words only after „Podrobnosti:“, and where they are the server's, that nothing was saved.
+/// wrong, the server's words only after „Podrobnosti:“, and where they are the server's, that nothing was saved (or,
+/// for a delete, deleted).
 std::string fault_of_refused_value(const std::string& text) {
     static const std::regex server_words(
         R"(\b\d{4} \(\w{5}\)|\b(Cannot|constraint|foreign|error|failed|Duplicate|Data too long|Out of range|cannot be )"
         R"(null|Incorrect|Unknown|SQL)\b)");
     const std::string said = text.substr(0, text.find(" Podrobnosti: "));
     if (std::regex_search(said, server_words)) return "the server's words before „Podrobnosti:“";
-    if (said.size() != text.size() && said.find("nic se neuložilo.") == std::string::npos)
+    // A delete says it as what it did not do.
+    if (said.size() != text.size() && said.find("nic se neuložilo.") == std::string::npos &&
+        said.find("nic se nesmazalo.") == std::string::npos)
         return "no word that nothing was saved";
     return "";
 }
