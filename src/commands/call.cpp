@@ -25,7 +25,7 @@ Db Call::db(std::string_view not_connected) {
             // A restore that died between the change of the mark and the swap replaced nothing.
             if (marks.generation != began_on &&
                 (failure_of([&] { put_back_mark_of_dead_swap(*db_); }) || stored_data_generation(*db_) != began_on))
-                fail("{}", data_replaced);
+                fail_as(RefusalKind::data_replaced, data_replaced);
             // Checked again by every write, in its own transaction: the data may be replaced while the command runs.
             db_ = db_->writing_on(*began_on);
         }

@@ -1299,7 +1299,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
                 put_back_unswapped_mark(db);
                 return stored_data_generation(db) != began_on;
             });
-            if (replaced) fail("{}", data_replaced);
+            if (replaced) fail_as(RefusalKind::data_replaced, data_replaced);
         }
         // From here until the restore ends, however it ends, every other station's write is refused: what it saved
         // would be gone with the swap.

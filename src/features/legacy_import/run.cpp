@@ -332,7 +332,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
             put_back_unswapped_mark(db);
             return stored_data_generation(db) != began_on;
         });
-        if (replaced) fail("{}", data_replaced);
+        if (replaced) fail_as(RefusalKind::data_replaced, data_replaced);
     }
     // A count that cannot be taken must not pass for an empty database.
     const auto patients = take_over_step("zjištění počtu pacientů v databázi",

@@ -55,12 +55,12 @@ export async function saveAccount(input: AccountInput | StoredOver, onGone?: OnG
         return true;
     } catch (failure) {
         // Told what the other station stored, the person may save again over it.
-        if (over?.now && isChangedElsewhere(errorText(failure))) {
+        if (over?.now && isChangedElsewhere(failure)) {
             mark?.(over.marks);
             accepted.set(over.row, over.now);
         }
         listsStaleAfter(failure);
-        if (!onGone || !isGone(errorText(failure))) throw failure;
+        if (!onGone || !isGone(failure)) throw failure;
         await onGone(errorText(failure));
         return false;
     }
