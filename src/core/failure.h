@@ -61,6 +61,11 @@ private:
     std::shared_ptr<const Refusal> refusal_;
 };
 
+/// Fails with `sentence` as a refusal of `kind`.
+[[noreturn]] inline void fail_as(RefusalKind kind, std::string_view sentence) {
+    throw Failure(std::string(sentence), Refusal{.kind = kind});
+}
+
 /// The refusal that `cause` carries, none where it is no `Failure`.
 inline Refusal refusal_of(const std::exception& cause) {
     const auto* failure = dynamic_cast<const Failure*>(&cause);

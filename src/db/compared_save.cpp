@@ -97,17 +97,19 @@ std::string changes_told(const std::vector<std::string>& labels, const std::vect
 }
 
 [[noreturn]] void fail_changed_elsewhere(const std::vector<std::string>& labels,
-                                         const std::vector<std::string>& changed) {
-    fail(
-        "{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením "
-        "znovu ji přepíšete.",
-        changes_told(labels, changed));
+                                         const std::vector<std::string>& changed, std::vector<RefusedField> fields) {
+    throw Failure(fmt::format("{}. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je "
+                              "uvedena u pole; uložením znovu ji přepíšete.",
+                              changes_told(labels, changed)),
+                  {.kind = RefusalKind::changed_elsewhere, .fields = std::move(fields)});
 }
 
 [[noreturn]] void fail_delete_changed_elsewhere(const std::vector<std::string>& labels,
-                                                const std::vector<std::string>& changed) {
-    fail("{}. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.",
-         changes_told(labels, changed));
+                                                const std::vector<std::string>& changed,
+                                                std::vector<RefusedField> fields) {
+    throw Failure(fmt::format("{}. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.",
+                              changes_told(labels, changed)),
+                  {.kind = RefusalKind::changed_elsewhere, .fields = std::move(fields)});
 }
 
 /// Texts byte for byte: a collation that ignores case or accents would let such a change pass unseen.
@@ -371,7 +373,7 @@ void StoredKept::check_locked(const Db& db) const {
             if (row.get<std::int64_t>(2 * i) == 0)
                 changed.emplace(i, as_shown(row, 2 * i + 1, *taken_[i].field, taken_[i].seen));
     });
-    if (!found) fail(deleted_elsewhere);
+    if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     if (changed) refuse_changed_elsewhere(taken_[changed->first].field->label, changed->second);
 }
 
@@ -452,7 +454,7 @@ std::optional<bool> StoredComparison::as_read_locked(const Db& db, std::string_v
 void StoredComparison::check_locked(const Db& db, std::string_view row_source, const Params& row_key) const {
     if (!opened_) return;
     const auto as_read = as_read_locked(db, row_source, row_key);
-    if (!as_read) fail(deleted_elsewhere);
+    if (!as_read) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     if (!*as_read) refuse(db, row_source, row_key);
 }
 
@@ -474,9 +476,10 @@ std::optional<StoredComparison::Changed> StoredComparison::changed(const Db& db,
         for (std::size_t i = 0; i < compared_.size(); ++i) {
             if (row.get<std::int64_t>(2 * i + 1) != 0) continue;
             const std::string& label = compared_[i].field->label;
+            const auto stored = as_shown(row, 2 * i + 2, *compared_[i].field, compared_[i].saved);
             found->labels.push_back(fmt::format("„{}“", label));
-            found->described.push_back(fmt::format(
-                "„{}“ {}", label, now_holds(as_shown(row, 2 * i + 2, *compared_[i].field, compared_[i].saved))));
+            found->described.push_back(fmt::format("„{}“ {}", label, now_holds(stored)));
+            found->fields.push_back({compared_[i].field->key, label, stored});
         }
     });
     return found;
@@ -484,11 +487,11 @@ std::optional<StoredComparison::Changed> StoredComparison::changed(const Db& db,
 
 void StoredComparison::refuse(const Db& db, std::string_view row_source, const Params& row_key) const {
     const auto found = changed(db, row_source, row_key);
-    if (!found) fail(deleted_elsewhere);
+    if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     if (compared_.empty()) db.fail(row_not_found);
     if (found->described.empty())
         fail("Záznam {} a znovu se vrátil; nic nebylo uloženo. Uložte jej prosím znovu.", changed_elsewhere);
-    fail_changed_elsewhere(found->labels, found->described);
+    fail_changed_elsewhere(found->labels, found->described, found->fields);
 }
 
 void StoredComparison::remove(const Db& db, std::string_view remove, Params params, std::string_view row_source,
@@ -506,21 +509,23 @@ void StoredComparison::remove_as_listed(const Db& db, std::string_view remove, c
 
 void StoredComparison::refuse_delete(const Db& db, std::string_view row_source, const Params& row_key) const {
     const auto found = changed(db, row_source, row_key);
-    if (!found) fail(deleted_before);
+    if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_before);
     // Stored otherwise than the screen showed it: another record under its id, or one changed since, which the
     // person has not seen and so has not chosen to delete.
     if (found->described.empty()) db.fail(row_not_found);
-    fail_delete_changed_elsewhere(found->labels, found->described);
+    fail_delete_changed_elsewhere(found->labels, found->described, found->fields);
 }
 
 void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {
     const std::string named = fmt::format("„{}“", label);
-    fail_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))});
+    fail_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))},
+                           {{{}, std::string(label), stored}});
 }
 
 void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {
     const std::string named = fmt::format("„{}“", label);
-    fail_delete_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))});
+    fail_delete_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))},
+                                  {{{}, std::string(label), stored}});
 }
 
 }  // namespace talvoran

@@ -173,6 +173,7 @@ private:
     struct Changed {
         std::vector<std::string> labels;
         std::vector<std::string> described;
+        std::vector<RefusedField> fields;
     };
     std::optional<Changed> changed(const Db& db, std::string_view row_source, const Params& row_key) const;
     [[noreturn]] void refuse_delete(const Db& db, std::string_view row_source, const Params& row_key) const;

@@ -95,6 +95,9 @@ void Db::throw_described(const DbError& cause, std::string_view sql, std::option
 }
 
 void Db::fail(std::string_view cause) const {
+    // A row that is no longer stored is, as the sentence says, mostly a record deleted elsewhere.
+    if (cause == row_not_found)
+        throw_described(DbError(std::string(cause)).told_as(cause, {.kind = RefusalKind::deleted_elsewhere}));
     throw_described(DbError(std::string(cause)));
 }
 
@@ -105,19 +108,22 @@ void Db::fail_held(std::string_view detail) const {
 }
 
 void Db::fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const {
-    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ?", table), id)) talvoran::fail(deleted_elsewhere);
+    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ?", table), id))
+        talvoran::fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     fail(fmt::format("{} {}", what, another_patients_row));
 }
 
 void Db::fail_unmatched_delete(std::string_view table, std::int64_t id, std::string_view what) const {
-    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ?", table), id)) talvoran::fail(deleted_before);
+    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ?", table), id))
+        talvoran::fail_as(RefusalKind::deleted_elsewhere, deleted_before);
     fail(fmt::format("{} {}", what, another_patients_row_kept));
 }
 
 void Db::lock_owner(std::string_view table, std::int64_t id, std::string_view gone) const {
     // Outside a transaction the lock would end with the read, and the write could still meet the row gone.
     if (!connection_->in_transaction()) throw std::logic_error("lock_owner needs an open transaction");
-    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ? FOR UPDATE", table), id)) talvoran::fail("{}", gone);
+    if (!exists(fmt::format("SELECT 1 FROM `{}` WHERE id = ? FOR UPDATE", table), id))
+        fail_as(RefusalKind::deleted_elsewhere, gone);
 }
 
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
@@ -166,7 +172,7 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
     } catch (const DbError& cause) {
         // The server ends a write that meets the swap of the data, which waits for it, as a deadlock.
         if (cause.ended_transaction() && !cause.is_connection_lost() && data_mark_changed())
-            throw Failure(std::string(data_replaced));
+            fail_as(RefusalKind::data_replaced, data_replaced);
         throw_described(cause, sql, left);
     }
 }
@@ -191,7 +197,7 @@ void Db::check_data_mark() const {
             if (!held.is_lock_wait_timeout()) throw;
             // Read without a lock, which would wait for the holder too.
             read_marks("");
-            if (marks.replacing) throw Failure(std::string(*marks.refusal_of_write(*writes_on_)));
+            if (marks.replacing) fail_as(RefusalKind::data_replaced, *marks.refusal_of_write(*writes_on_));
             read_marks("LOCK IN SHARE MODE WAIT 2");
         }
     } catch (const DbError& error) {
@@ -199,11 +205,11 @@ void Db::check_data_mark() const {
             // Told as the replacement that holds the mark, which said so before it began.
             std::optional<Replacement> replacing;
             (void)failure_of([&] { replacing = replacement_now(pool_->acquire()); });
-            throw Failure(std::string(replacing ? being_replaced(*replacing) : data_replaced));
+            fail_as(RefusalKind::data_replaced, replacing ? being_replaced(*replacing) : data_replaced);
         }
         if (!error.is_missing_table_or_column()) throw;
     }
-    if (const auto refused = marks.refusal_of_write(*writes_on_)) throw Failure(std::string(*refused));
+    if (const auto refused = marks.refusal_of_write(*writes_on_)) fail_as(RefusalKind::data_replaced, *refused);
 }
 
 bool Db::data_mark_changed() const {

@@ -61,7 +61,7 @@ public:
     /// person is told so rather than that this one did.
     template <class... Values>
     void delete_shown(std::string_view sql, const Values&... values) const {
-        if (execute(sql, values...).rows == 0) talvoran::fail(deleted_before);
+        if (execute(sql, values...).rows == 0) talvoran::fail_as(RefusalKind::deleted_elsewhere, deleted_before);
     }
 
     /// For a step that may fail without harm. A failure that cost the connection or the transaction is still thrown.

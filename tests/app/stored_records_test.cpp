@@ -874,6 +874,9 @@ private:
             told_held = reply.text.find("Se záznamem právě pracuje jiná stanice") != std::string::npos;
             if (auto fault = fault_of_held(reply.text, command_); !fault.empty())
                 faults.push_back(fmt::format("refused with {} ({})", fault, truncate_chars(reply.text, 240)));
+            // The page tells a held record by the refusal's kind, not by its words.
+            if (told_held && reply.refusal.kind != RefusalKind::held_elsewhere)
+                faults.push_back("told held without the kind of a held record");
         } else if (reply.ok) {
             faults.push_back(fmt::format("answered as done ({})", truncate_chars(reply.text, 120)));
         } else if (auto fault = fault_of_refusal(reply.text, endings_of(record.act), changed); !fault.empty()) {

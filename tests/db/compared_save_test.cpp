@@ -124,13 +124,23 @@ TEST_F(StoredWhereUnchangedTest, EveryTransactionThatWritesTheRowFindsItAsTakenO
     }
     db.execute("UPDATE karty SET pocet = 5 WHERE id = 1");
     EXPECT_EQ(failure_of([&] { station.execute("INSERT INTO zaznamy VALUES (1)"); }), std::nullopt);
-    const auto refused = failure_of([&] {
+    std::optional<std::string> refused;
+    Refusal refusal;
+    try {
         Transaction third(station);
         station.execute("UPDATE karty SET castka = 13 WHERE id = 1");
         third.commit();
-    });
+    } catch (const Failure& failure) {
+        refused = failure.what();
+        refusal = failure.refusal();
+    }
     ASSERT_TRUE(refused.has_value());
     EXPECT_THAT(*refused, testing::StartsWith("Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „5“."));
+    // The page marks the field from the refusal's data, not from its words.
+    EXPECT_EQ(refusal.kind, RefusalKind::changed_elsewhere);
+    ASSERT_EQ(refusal.fields.size(), 1u);
+    EXPECT_EQ(refusal.fields[0].label, "Počet");
+    EXPECT_EQ(refusal.fields[0].stored, "5");
     EXPECT_EQ(db.one<std::string>("SELECT CONCAT(jmeno, '|', pocet, '|', castka) FROM karty"), "Petra|5|12.5");
 }
 

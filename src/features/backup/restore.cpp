@@ -1309,7 +1309,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         // session replaces only the data that it logged in on.
         if (const auto began_on = call.state().session_data.get()) {
             const bool replaced = on_failure(restore_failed, [&] { return replaced_since(db, *began_on); });
-            if (replaced) fail("{}", data_replaced);
+            if (replaced) fail_as(RefusalKind::data_replaced, data_replaced);
         }
         // From here until the restore ends, however it ends, every other station's write is refused: what it saved
         // would be gone with the swap.

@@ -61,7 +61,7 @@ void update_billing_batch_status(Call& call, const UpdateBillingBatchStatusInput
                      trim(input.submitted_info), trim(input.notes), optional_text(version),
                      point_value > 0 ? std::optional(parse_decimal_amount(*input.point_value)) : std::nullopt,
                      optional_text(icz), icz.empty() ? std::nullopt : branch, input.batch_id);
-    if (updated.rows == 0) fail(deleted_elsewhere);
+    if (updated.rows == 0) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     // A new point value reprices the documents; a failure there stores nothing.
     if (point_value > 0) renumber_batch_documents(db, input.batch_id);
     transaction.commit();
@@ -75,7 +75,7 @@ void delete_billing_batch(Call& call, std::int64_t batch_id) {
     Transaction transaction(deleting);
     const auto batch = deleting.first<BatchNumber>(
         "SELECT cislo_davky AS number, rok AS year FROM davky WHERE id = ? FOR UPDATE", batch_id);
-    if (!batch) fail(deleted_before);
+    if (!batch) fail_as(RefusalKind::deleted_elsewhere, deleted_before);
     for (const std::string_view table : {"cesty", "ambulantni_vykony", "ambulantni_zulp_zum"}) {
         deleting.execute(fmt::format("UPDATE {} SET stav_vyuctovani = NULL, davka_rok = NULL, davka_cislo = NULL, "
                                      "doklad_cislo = NULL WHERE {}",
@@ -106,7 +106,7 @@ void set_billing_batch_exclude_invoicing(Call& call, std::int64_t batch_id, bool
     ensure_batch_exclude_column(db);
     const auto updated = db.on_failure("Chyba uložení příznaku vyřazení z fakturace: ")
                              .execute("UPDATE davky SET nefakturovat = ? WHERE id = ?", excluded ? 1 : 0, batch_id);
-    if (updated.rows == 0) fail(deleted_elsewhere);
+    if (updated.rows == 0) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
 }
 
 std::int64_t bulk_exclude_old_unbilled_batches(Call& call, std::int32_t before_year,

@@ -183,7 +183,7 @@ BillingBatch create_corrective_batch_from_documents(Call& call, const CreateCorr
         Transaction transaction(creating);
         const auto source = db.on_failure("Chyba načtení zdrojové dávky: ")
                                 .first<SourceHeader>(source_header, default_icz, input.source_batch_id);
-        if (!source) fail(deleted_before_making);
+        if (!source) fail_as(RefusalKind::deleted_elsewhere, deleted_before_making);
         // Read again here: a document that another station removed from the batch meanwhile makes nothing.
         const auto documents = db.on_failure("Chyba načtení dokladů zdrojové dávky: ")
                                    .all<SourceDocument>(

@@ -48,7 +48,7 @@ Document read_document(const Db& db, std::int64_t document_id, std::string_view 
         "COALESCE(cislo_pojistence, '') AS insured_number, COALESCE(typ_vety, 'A') AS sentence_type "
         "FROM davka_doklady WHERE id = ? LIMIT 1 FOR UPDATE",
         document_id);
-    if (!document) fail("{}", gone);
+    if (!document) fail_as(RefusalKind::deleted_elsewhere, gone);
     return std::move(*document);
 }
 
@@ -112,7 +112,8 @@ BillingBatchDetail change_document(Call& call, std::int64_t document_id, std::st
         transaction.commit();
     } catch (const std::runtime_error& cause) {
         if (cause.what() == gone) throw;
-        fail("{}{}", reading_failed, cause.what());
+        // Said after the step's words, still of its kind.
+        throw Failure(fmt::format("{}{}", reading_failed, cause.what()), refusal_of(cause));
     }
     return load_batch_detail(db, batch_id);
 }
@@ -187,7 +188,7 @@ void release_patient_item_for_correction(Call& call, const ReleasePatientItemFor
                                       "doklad_cislo = NULL WHERE id = ?",
                                       table),
                           input.item_id);
-    if (released.rows == 0) fail(deleted_elsewhere);
+    if (released.rows == 0) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
 }
 
 }  // namespace talvoran::billing

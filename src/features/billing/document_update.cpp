@@ -504,7 +504,7 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
                                       "SELECT CAST(davka_id AS SIGNED) AS batch_id, COALESCE(typ_vety, 'A') AS kind "
                                       "FROM davka_doklady WHERE id = ? LIMIT 1 FOR UPDATE",
                                       input.document_id);
-        if (!document) fail(deleted_elsewhere);
+        if (!document) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
         batch_id = document->batch_id;
         const Db reads = db.on_failure("Chyba načtení dokladu: ");
         StoredLines stored = stored_lines(reads, input.document_id);

@@ -111,7 +111,8 @@ void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<C
         StoredComparison(item, read, compared_facility_fields())
             .check_locked(saving, "FROM pracoviste WHERE id = ?", {id});
         // Only a stored workplace has its id: one deleted meanwhile stays deleted, whatever the caller sent.
-        if (!saving.exists("SELECT 1 FROM pracoviste WHERE id = ? FOR UPDATE", id)) fail(deleted_elsewhere);
+        if (!saving.exists("SELECT 1 FROM pracoviste WHERE id = ? FOR UPDATE", id))
+            fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     }
     StoredCertificate certificate;
     if (typed_certificate != clear_marker) {

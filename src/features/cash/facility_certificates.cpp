@@ -35,7 +35,7 @@ CertificateCheck verify_facility_eet_certificate(Call& call, std::int64_t facili
     ensure_facility_eet_columns(db);
     // A stored workplace's certificate is never told as missing where the workplace itself is gone.
     if (facility_id > 0 && !db.exists("SELECT 1 FROM pracoviste WHERE id = ?", facility_id))
-        fail(workplace_deleted_before_check);
+        fail_as(RefusalKind::deleted_elsewhere, workplace_deleted_before_check);
     std::string stored_name, stored_certificate, stored_password;
     failure_of([&] {
         using Columns = std::tuple<std::string, std::string, std::string>;

@@ -271,7 +271,7 @@ StoredReceipt read_stored(const Db& db, std::int64_t id) {
                 "COALESCE(ucel_souhrn, '') FROM pokladni_doklady WHERE id = ? FOR UPDATE",
                 id);
     // A receipt that this station opened as stored, gone meanwhile, stays gone.
-    if (!found) fail(deleted_elsewhere);
+    if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     const auto& [fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary] = *found;
     return {fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary};
 }

@@ -63,7 +63,8 @@ std::string ping_request(const ErpUserSettings& settings, const std::string& end
 SuklConnectionDiagnostics test_user_sukl_connection(Call& call, std::int64_t user_id) {
     const Db db = call.db();
     // An account deleted meanwhile is not tested with another's settings, which its name or the ranking would find.
-    if (user_id > 0 && !db.exists("SELECT 1 FROM uzivatele WHERE id = ?", user_id)) fail(deleted_before_check);
+    if (user_id > 0 && !db.exists("SELECT 1 FROM uzivatele WHERE id = ?", user_id))
+        fail_as(RefusalKind::deleted_elsewhere, deleted_before_check);
     const ErpUserSettings settings =
         load_erp_user_settings(db, user_id > 0 ? std::optional(user_id) : std::nullopt, std::nullopt);
     SuklConnectionDiagnostics result;

@@ -413,7 +413,8 @@ BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& i
             invoice_id = writing.insert("faktury", columns);
         } else {
             // A change of an invoice that is gone writes nothing, batches included.
-            if (!writing.exists("SELECT id FROM faktury WHERE id = ? FOR UPDATE", invoice_id)) fail(deleted_elsewhere);
+            if (!writing.exists("SELECT id FROM faktury WHERE id = ? FOR UPDATE", invoice_id))
+                fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
             const auto read_dates = read ? std::optional(with_stored_dates(*read)) : std::nullopt;
             StoredComparison(with_stored_dates(input), read_dates, compared_invoice_fields())
                 .update(writing, "faktury", columns, "id = ?", {invoice_id});

@@ -328,7 +328,7 @@ FmImportResult import_fm_export(Call& call, const std::string& folder_path, bool
     if (const auto began_on = call.state().session_data.get()) {
         const bool replaced =
             take_over_step("ověření dat, na kterých stanice pracuje", [&] { return replaced_since(db, *began_on); });
-        if (replaced) fail("{}", data_replaced);
+        if (replaced) fail_as(RefusalKind::data_replaced, data_replaced);
     }
     // A count that cannot be taken must not pass for an empty database.
     const auto patients = take_over_step("zjištění počtu pacientů v databázi",

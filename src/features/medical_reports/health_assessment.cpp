@@ -357,7 +357,8 @@ void save_patient_posouzeni_zs(Call& call, const SavePatientPosouzeniZsInput& in
             values.push_back({finding_columns[i].column, trim_non_empty(text)});
         }
     }
-    if (!db.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id)) fail(deleted_elsewhere);
+    if (!db.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id))
+        fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     StoredComparison(input, read, compared_finding_fields())
         .update(db, "pacienti", values, "id = ?", {input.patient_id});
 }

@@ -31,7 +31,8 @@ struct ListNote {
 
 /// For a save that has nothing to write: it still fails where the patient is gone, as one that wrote would.
 void require_patient(const Db& db, std::int64_t patient_id) {
-    if (!db.exists("SELECT 1 FROM pacienti WHERE id = ?", patient_id)) fail(deleted_elsewhere);
+    if (!db.exists("SELECT 1 FROM pacienti WHERE id = ?", patient_id))
+        fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
 }
 
 }  // namespace

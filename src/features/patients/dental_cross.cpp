@@ -50,7 +50,8 @@ std::vector<DentalCrossRow> save_patient_dental_cross(Call& call, const SavePati
     if (was && was->mark == saved_mark) {
         // The mark as read writes nothing, or it would undo another station's mark set meanwhile; the cross answered
         // shows the one stored.
-        if (!saving.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id)) fail(patient_deleted_elsewhere);
+        if (!saving.exists("SELECT 1 FROM pacienti WHERE id = ?", input.patient_id))
+            fail_as(RefusalKind::deleted_elsewhere, patient_deleted_elsewhere);
         return load_dental_cross(db.on_failure("Chyba při načtení zubního kříže: "), input.patient_id);
     }
     const std::vector<ComparedField> fields = {

@@ -105,7 +105,7 @@ void delete_counted_row(const Db& db, std::string_view table, std::int64_t id, c
     const auto patient = db.first<std::optional<std::int64_t>>(
         fmt::format("SELECT CAST(pacient_id AS SIGNED) FROM `{}` WHERE id = ? FOR UPDATE", table), id);
     // The list showed it: gone now, another station deleted it first.
-    if (!patient) fail(deleted_before);
+    if (!patient) fail_as(RefusalKind::deleted_elsewhere, deleted_before);
     if (first) first();
     db.execute(fmt::format("DELETE FROM `{}` WHERE id = ?", table), id);
     if (patient && *patient) count_again(db, **patient);

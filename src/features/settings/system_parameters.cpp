@@ -113,7 +113,7 @@ SystemParameter update_system_parameter(Call& call, const UpdateSystemParameterI
                                                                                      key);
     if (!found) {
         // One that this station opened is gone, and a save does not bring it back.
-        if (read) fail(deleted_elsewhere);
+        if (read) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
         fail("Parametr '{}' v tabulce parametry neexistuje. Přidávání nových parametrů se provádí přímo v MariaDB.",
              key);
     }

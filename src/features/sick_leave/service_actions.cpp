@@ -262,7 +262,7 @@ CsszEpnServiceResult execute_cssz_epn_service(Call& call, const CsszEpnServiceRe
         db.on_failure(fmt::format("Chyba při načtení záznamu neschopenky #{}: ", id))
             .first<std::int64_t>(
                 "SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM neschopenky WHERE id = ? FOR UPDATE", id);
-    if (!owner) fail(deleted_before_sending);
+    if (!owner) fail_as(RefusalKind::deleted_elsewhere, deleted_before_sending);
     // A request must never mix two patients.
     if (*owner != input.patient_id) fail("Neschopenka {}", another_patients_row);
     const SickLeaveRecord record = load_sick_leave(db, id);

@@ -36,7 +36,7 @@ void save_user_quick_visit_report(Call& call, std::optional<std::int64_t> user_i
             db.execute("UPDATE uzivatele SET rychla_sestava = ? WHERE LOWER(username) = LOWER(?)", report, name).rows ==
             0;
     // The settings of an account deleted meanwhile are not answered as kept.
-    if (account_gone) fail(deleted_elsewhere);
+    if (account_gone) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
 }
 
 }  // namespace talvoran::users

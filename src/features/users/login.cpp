@@ -171,7 +171,7 @@ LoginResult login_user(Call& call, std::string username, std::string password,
             call.state().session_data.change([&](std::optional<std::string>& began_on) { began_on = data; });
             return result;
         }
-        if (replaced == 3) fail("{}", data_replaced);
+        if (replaced == 3) fail_as(RefusalKind::data_replaced, data_replaced);
         read_on = data;
         if (const auto refused = failure_of([&] { result = admitted(db, name, typed, workplace_id); })) {
             fail(

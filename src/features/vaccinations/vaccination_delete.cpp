@@ -20,7 +20,8 @@ std::string delete_patient_vaccination(Call& call, std::int64_t vaccination_id, 
     const Db db = call.db();
     // A send running at the same time would otherwise mark a dose that is being deleted.
     const NamedLock lock(db, register_lock_name(vaccination_id));
-    if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ?", vaccination_id)) fail(deleted_before);
+    if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ?", vaccination_id))
+        fail_as(RefusalKind::deleted_elsewhere, deleted_before);
     const VaccinationRow record = load_vaccination(db, vaccination_id);
     std::string suffix;
     if (delete_remote_isin.value_or(false) && record.sent_to_isin && !is_blank(record.isin_doc_id)) {

@@ -96,7 +96,8 @@ VaccinationRow send_vaccination_to_isin(Call& call, std::int64_t vaccination_id,
     const Db db = call.db();
     // Two sends of one record at once would create two doses: the second waits and sends the first one's id.
     const NamedLock lock(db, register_lock_name(vaccination_id));
-    if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ?", vaccination_id)) fail(deleted_before_sending);
+    if (!db.exists("SELECT 1 FROM ockovani_isin WHERE id = ?", vaccination_id))
+        fail_as(RefusalKind::deleted_elsewhere, deleted_before_sending);
     const VaccinationRow record = load_vaccination(db, vaccination_id);
     const auto patient = on_failure("Nelze načíst pacienta k očkování: ", [&] {
         const auto [rid, insurer, email, phone] =

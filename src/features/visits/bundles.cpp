@@ -236,7 +236,7 @@ ProcedureBundleRow save_procedure_bundle_item(Call& call, SaveProcedureBundleIte
         // The list names an item without a name of its own from the codebooks, so it is compared as listed.
         Transaction transaction(change);
         if (!change.exists("SELECT 1 FROM soubory_vykonu_polozky WHERE id = ? FOR UPDATE", *input.id))
-            fail(deleted_elsewhere);
+            fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
         StoredComparison(input, read, compared_item_fields)
             .check_locked(change, fmt::format("FROM ({}) listed WHERE listed.id = ?", bundle_item_select()),
                           {*input.id});
@@ -288,7 +288,7 @@ ApplyProcedureBundleResult apply_procedure_bundle_to_patient(Call& call, ApplyPr
     // Held over the whole bundle, whose procedures each take it again.
     const NamedLock counting = patients::lock_record_counts(db);
     const auto bundle = bundle_by_id(db, input.bundle_id);
-    if (!bundle) fail(bundle_deleted_elsewhere);
+    if (!bundle) fail_as(RefusalKind::deleted_elsewhere, bundle_deleted_elsewhere);
 
     ApplyProcedureBundleResult result{.bundle_id = bundle->id, .bundle_name = bundle->name};
     // A bundle is billed whole or not at all, so that a retry cannot bill its first items twice.

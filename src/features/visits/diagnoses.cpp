@@ -152,7 +152,7 @@ void delete_patient_diagnosis(Call& call, std::int64_t diagnosis_id) {
     const Db db = call.db().on_failure("Chyba při odstraňování stálé diagnózy: ");
     const auto owner = db.first<std::int64_t>(
         "SELECT CAST(COALESCE(pacient_id, 0) AS SIGNED) FROM pacient_diagnozy WHERE id = ?", diagnosis_id);
-    if (!owner) fail(deleted_before);
+    if (!owner) fail_as(RefusalKind::deleted_elsewhere, deleted_before);
     Transaction transaction(db);
     if (*owner >= 1) hold_patient(db, *owner);
     const auto type = db.first<std::string>(
@@ -204,7 +204,7 @@ BulkAddDiagnosesResult bulk_add_patient_diagnoses(Call& call, BulkAddPatientDiag
                                                "FOR UPDATE",
                                                placeholders(chunk.size())),
                                    chunk);
-        if (locked.size() != chunk.size()) fail(patient_deleted_elsewhere);
+        if (locked.size() != chunk.size()) fail_as(RefusalKind::deleted_elsewhere, patient_deleted_elsewhere);
     }
 
     // Offered to the clinic's list within the addition, with its patients known to be there.

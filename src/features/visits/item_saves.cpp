@@ -34,7 +34,8 @@ std::optional<LinkedVisit> linked_visit(const Db& db, const std::optional<std::i
         "COALESCE(hlavni_diagnoza, '') FROM navstevy WHERE id = ? AND pacient_id = ? LIMIT 1 LOCK IN SHARE MODE",
         *visit_id, patient_id);
     if (!found) {
-        if (!db.exists("SELECT 1 FROM navstevy WHERE id = ?", *visit_id)) fail(visit_deleted_elsewhere);
+        if (!db.exists("SELECT 1 FROM navstevy WHERE id = ?", *visit_id))
+            fail_as(RefusalKind::deleted_elsewhere, visit_deleted_elsewhere);
         db.fail(fmt::format("Návštěva {} {}", *visit_id, another_patients_row));
     }
     auto [date, workplace_id, diagnosis] = *found;

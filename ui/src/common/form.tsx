@@ -437,8 +437,9 @@ export function useSave(list?: string) {
             return await action();
         } catch (failure) {
             const text = errorText(failure);
-            setError(isGone(text) ? goneRefusal(text, list) : text);
-            if (isGone(text)) {
+            const gone = isGone(failure);
+            setError(gone ? goneRefusal(text, list) : text);
+            if (gone) {
                 recordGone(from);
                 // The lists beside may still show the record gone. Once they are read again, a focus that went with
                 // the row's buttons goes to the list where the press lay, so that a key still leads somewhere.

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'preact/hooks';
-import { errorText, invoke, type Reply } from './bridge';
+import { errorText, invoke, refusalKind, type Reply } from './bridge';
 import { isGone } from './gone';
 
 type Card = Reply<'get_patient_clinical_card'>;
@@ -51,8 +51,10 @@ export function readBasis<T extends object>(opened: T, edited: T, now: object | 
 }
 
 /// A save refused since another workstation changed one of the fields that the person changed; the refusal says what
-/// the field holds now, and the next save overwrites it.
-export const isChangedElsewhere = (text: string) => text.includes('mezitím změnila jiná stanice');
+/// the field holds now, and the next save overwrites it. Told by the refusal's kind; a line that a save still compares
+/// by hand says it only in its words.
+export const isChangedElsewhere = (failure: unknown) =>
+    refusalKind(failure) === 'changedElsewhere' || errorText(failure).includes('mezitím změnila jiná stanice');
 /// A save refused since another workstation deleted a line that the person changed.
 export const isDeletedElsewhere = (text: string) => text.includes('jiná stanice jej mezitím smazala');
 
@@ -115,11 +117,12 @@ export function listsStale(): Promise<unknown> {
     return Promise.allSettled([...lists].map((list) => list.current()));
 }
 
-const refusedOverOthers = (text: string) => isChangedElsewhere(text) || isDeletedElsewhere(text) || isGone(text);
+const refusedOverOthers = (failure: unknown) =>
+    isChangedElsewhere(failure) || isDeletedElsewhere(errorText(failure)) || isGone(failure);
 
 /// Has the lists read again where a save was refused over another workstation's change or deletion.
 export function listsStaleAfter(failure: unknown) {
-    if (refusedOverOthers(errorText(failure))) listsStale();
+    if (refusedOverOthers(failure)) listsStale();
 }
 
 /// Sends a delete with what the station read of the record, which alone it takes. Where the program refuses since
@@ -143,7 +146,7 @@ export async function saveAsRead<T extends object, R>(basis: { current: T }, edi
     try {
         return await send(basis.current);
     } catch (failure) {
-        if (isChangedElsewhere(errorText(failure))) {
+        if (isChangedElsewhere(failure)) {
             const now = await readNow().catch(() => null);
             if (now) {
                 mark?.(fieldsChangedElsewhere(basis.current, edited, now), now);
@@ -164,8 +167,7 @@ export async function saveComparing<T extends object, R>(basis: { current: T }, 
     try {
         return await send(readBasis(basis.current, edited, now));
     } catch (failure) {
-        const text = errorText(failure);
-        if (now && isChangedElsewhere(text)) {
+        if (now && isChangedElsewhere(failure)) {
             mark?.(fieldsChangedElsewhere(basis.current, edited, now));
             basis.current = basisAfterRefusal(basis.current, edited, now);
         }
@@ -194,7 +196,7 @@ export async function patientNow(patientId: number) {
     try {
         return (await invoke('get_patient_clinical_card', { patientId })).anamnesis;
     } catch (failure) {
-        if (isGone(errorText(failure))) return null;
+        if (isGone(failure)) return null;
         throw failure;
     }
 }

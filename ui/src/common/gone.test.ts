@@ -33,3 +33,17 @@ describe('a refusal over a record deleted at another workstation', () => {
         expect(isGone(said)).toBe(false);
     });
 });
+
+describe('a refusal told by its kind', () => {
+    it('is known by the kind that the program gives it, whatever its words say', async () => {
+        const { Refused } = await import('./bridge');
+        const { isChangedElsewhere } = await import('./fresh_row');
+        const { isBusyElsewhere } = await import('../areas/billing/billing_values');
+        const gone = new Refused('Adresáta „OSSZ Beroun“ nelze uložit.', { kind: 'deletedElsewhere', fields: [] });
+        const changed = new Refused('Uložení odmítnuto.', { kind: 'changedElsewhere', fields: [{ key: 'phone', label: 'Telefon', stored: '603 111 222' }] });
+        const held = new Refused('Zkuste to za chvíli.', { kind: 'heldElsewhere', fields: [] });
+        const refused = new Refused('Text v poli „Poznámka“ je delší, než databáze dovolí; nic se neuložilo.', { kind: 'valueRefused', fields: [] });
+        expect([gone, changed, held, refused].map((failure) => [isGone(failure), isChangedElsewhere(failure), isBusyElsewhere(failure)]))
+            .toEqual([[true, false, false], [false, true, false], [false, false, true], [false, false, false]]);
+    });
+});

@@ -1,5 +1,6 @@
 import type { RefObject } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { errorText, refusalKind } from './bridge';
 
 // The program ends a refusal with these words where the row it was to read or write is no longer stored: mostly one
 // that another workstation deleted meanwhile. A screen then leaves the row and offers its list.
@@ -10,7 +11,12 @@ export const goneRecordWords = 'záznam už v databázi není';
 // stanice; …“), and the invoice its own words („…(mezitím ji smazala jiná stanice).“).
 const deletedElsewhere = /(smazala|odebrala) jiná stanice/;
 
-export const isGone = (text: string) => text.includes(goneRecordWords) || deletedElsewhere.test(text);
+/// Told by the refusal's kind; a record gone that a command still says only in its words is known by them.
+export const isGone = (failure: unknown) => {
+    if (refusalKind(failure) === 'deletedElsewhere') return true;
+    const text = errorText(failure);
+    return text.includes(goneRecordWords) || deletedElsewhere.test(text);
+};
 // The sentence that says too what became of the record: its kind's clause follows („; nic se neuložilo.“).
 const toldWhole = /(smazala|odebrala) jiná stanice; /;
 

@@ -52,7 +52,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
             const mine = Math.max(0, other.sortOrder === fee.sortOrder ? fee.sortOrder + step : other.sortOrder);
             const place = (row: Fee, sortOrder: number, read: Fee) => invoke('save_cash_fee_template', { input: { ...row, sortOrder }, read });
             const refused = async (failure: unknown) => {
-                if (!isChangedElsewhere(errorText(failure))) throw failure;
+                if (!isChangedElsewhere(failure)) throw failure;
                 setFees(await feesNow());
                 throw 'Pořadí ceníku mezitím změnila jiná stanice; nic nebylo posunuto. Seznam ukazuje pořadí, jak je uloženo nyní: posuňte řádek znovu.';
             };
@@ -64,7 +64,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
             try {
                 setFees(await place(fee, mine, fee));
             } catch (failure) {
-                if (isChangedElsewhere(errorText(failure))) await place(other, other.sortOrder, { ...other, sortOrder: fee.sortOrder }).catch(() => undefined);
+                if (isChangedElsewhere(failure)) await place(other, other.sortOrder, { ...other, sortOrder: fee.sortOrder }).catch(() => undefined);
                 return refused(failure);
             }
         });

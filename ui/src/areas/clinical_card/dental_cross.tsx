@@ -50,7 +50,7 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
                 setRows(await invoke('save_patient_dental_cross', { input: { ...read, mark }, read }));
                 setElsewhere('');
             } catch (failure) {
-                if (isChangedElsewhere(errorText(failure))) {
+                if (isChangedElsewhere(failure)) {
                     // The cross shows what is stored now, so that setting the mark again overwrites it.
                     const stored = (await invoke('get_patient_clinical_card', { patientId: card.anamnesis.id })).dentalCross;
                     setElsewhere(fieldsChangedElsewhere({ mark: read.mark }, { mark: mark.trim() }, { mark: markIn(stored, line, tooth) }).mark ?? '');

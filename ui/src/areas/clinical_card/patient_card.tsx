@@ -28,7 +28,7 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
                 setLoadError('');
             },
             // A patient deleted at another workstation is told as such, without the number that a person never sees.
-            (error) => setLoadError(isGone(errorText(error)) ? patientGone : errorText(error)),
+            (error) => setLoadError(isGone(error) ? patientGone : errorText(error)),
         );
     // Asked for before the frame that draws the card's frame, so that the program reads while the page draws.
     useLayoutEffect(() => void reload(), [props.patientId]);

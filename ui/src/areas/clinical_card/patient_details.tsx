@@ -2,7 +2,7 @@ import { useRef } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
-import { errorText, invoke, type Args } from '../../common/bridge';
+import { invoke, type Args } from '../../common/bridge';
 import { patientNow, saveAsRead, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
@@ -61,7 +61,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             }), form.showErrors).catch(async (failure: unknown) => {
                 // The card says above the tabs that the patient is gone before the refusal comes into view, so that the
                 // line it adds does not push the refusal under the bar of buttons.
-                if (isGone(errorText(failure))) await reload();
+                if (isGone(failure)) await reload();
                 throw failure;
             });
             form.saved();

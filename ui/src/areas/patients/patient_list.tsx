@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { errorText, invoke, type Args } from '../../common/bridge';
+import { invoke, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { useFirstField } from '../../common/first_field';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
@@ -129,7 +129,7 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
             try {
                 await invoke('update_patient_list_note', { patientId: read.patientId, note: typed, read: read.note });
             } catch (failure) {
-                if (isChangedElsewhere(errorText(failure))) {
+                if (isChangedElsewhere(failure)) {
                     // The list shows the note stored now; what was typed stays.
                     await refreshPatients();
                     const stored = heldPatient(read.patientId);

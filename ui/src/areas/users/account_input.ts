@@ -55,7 +55,7 @@ export async function saveAccount(input: AccountInput | AsRead, onGone?: OnGone,
         return true;
     } catch (failure) {
         // Told what the other station stored, the person may save again over it.
-        if (over && isChangedElsewhere(errorText(failure))) {
+        if (over && isChangedElsewhere(failure)) {
             const now = (await invoke('get_app_users_access', { actorUsername: over.actor }).catch(() => []))
                 .find((one) => one.id === over.row.id);
             if (now) {
@@ -65,7 +65,7 @@ export async function saveAccount(input: AccountInput | AsRead, onGone?: OnGone,
             }
         }
         listsStaleAfter(failure);
-        if (!onGone || !isGone(errorText(failure))) throw failure;
+        if (!onGone || !isGone(failure)) throw failure;
         await onGone(errorText(failure));
         return false;
     }

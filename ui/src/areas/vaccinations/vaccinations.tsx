@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { errorText, invoke, type Reply } from '../../common/bridge';
+import { invoke, type Reply } from '../../common/bridge';
 import { isGone } from '../../common/gone';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
@@ -48,7 +48,7 @@ export function Vaccinations({ card, reload, readOnly }: PatientAreaProps) {
         const said = await invoke('delete_patient_vaccination', { vaccinationId: selected.id, deleteRemoteIsin: remote, actorUsername: session.username })
             .catch((failure: unknown) => {
                 // A dose gone meanwhile is no longer offered for a delete.
-                if (isGone(errorText(failure))) setSelected(null);
+                if (isGone(failure)) setSelected(null);
                 throw failure;
             });
         notify(said);
