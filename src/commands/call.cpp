@@ -29,7 +29,8 @@ Db Call::db(std::string_view not_connected) {
     }
     if (began_on) {
         // While a restore's swap waits the session reads on; its writes are refused.
-        if (session_data_now(*db_, *began_on, std::move(marks)) == SessionData::replaced) fail_as(RefusalKind::data_replaced, data_replaced);
+        if (session_data_now(*db_, *began_on, std::move(marks)) == SessionData::replaced)
+            fail_as(RefusalKind::data_replaced, data_replaced);
         // Checked again by every write, in its own transaction: the data may be replaced while the command runs.
         db_ = db_->writing_on(*began_on);
     }

@@ -255,6 +255,9 @@ TEST_F(ReplacedData, WhileTheSwapWaitsAStationReadsTheDataAsTheyAreAndItsWritesA
             EXPECT_THAT(read.text, HasSubstr("Kratochvilova")) << command;
         }
     }
+    // A station that has read nothing since its start too, though the card's first read would repair data.
+    const Reply first = b->run("get_patient_clinical_card", {{"patientId", patient}});
+    EXPECT_THAT(first.text, HasSubstr("Kratochvilova"));
     const Reply options = b->run("get_user_login_options", {{"username", "talvoran"}});
     EXPECT_THAT(options.text, HasSubstr("\"found\":true"));
     // A session does not begin on data that the swap is about to replace.
