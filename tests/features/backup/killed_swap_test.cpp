@@ -78,6 +78,22 @@ public:
                    "lock' AND info LIKE ?",
                    fmt::format("RENAME TABLE `{}`.%", replace_all(loaded, "_", "\\_"))) > 0;
     }
+    /// The side database that the restore loaded the backup into.
+    std::string loaded_side(const Db& root) const {
+        return root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
+                                     replace_all(database + "__obnova_", "_", "\\_") + "%");
+    }
+    /// Holds the swap between its two statements: a reader of the backup's tables, returned, keeps the second waiting
+    /// once `reader` of the practice's lets the first go.
+    Db hold_second_rename(const Db& reader, const Db& root, const std::string& loaded) {
+        const Db loaded_reader = server.connect(loaded);
+        loaded_reader.execute("START TRANSACTION");
+        loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
+        reader.execute("COMMIT");
+        wait_until(
+            "the backup's tables wait", [&] { return second_rename_waits(root, loaded); }, 60s);
+        return loaded_reader;
+    }
 
     /// A restore of the backup sent to a program of its own, its swap held by a reader of the practice's patients;
     /// `loaded` names the database that the backup was loaded into.
@@ -207,15 +223,8 @@ TEST_F(KilledSwapTest, AServerKilledAgainAndAgainDuringOrJustAfterTheSwapStartsA
 TEST_F(KilledSwapTest, AServerKilledBetweenTheSwapsTwoStatementsStartsWithTheBackupsDataAndTellsItOnce) {
     kill_during_swap(
         [&](const Db& reader, const Db& root) {
-            const std::string loaded =
-                root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
-                                      replace_all(database + "__obnova_", "_", "\\_") + "%");
-            const Db loaded_reader = server.connect(loaded);
-            loaded_reader.execute("START TRANSACTION");
-            loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
-            reader.execute("COMMIT");
-            wait_until(
-                "the backup's tables wait", [&] { return second_rename_waits(root, loaded); }, 60s);
+            const std::string loaded = loaded_side(root);
+            const Db loaded_reader = hold_second_rename(reader, root, loaded);
             // The practice's own went first.
             EXPECT_EQ(root.one<std::int64_t>(
                           "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ? AND table_name = "
@@ -237,15 +246,8 @@ TEST_F(KilledSwapTest, AStationRunningAllAlongFinishesASwapCutByTheServersDeathA
     const std::string finishing = SwapBeingFinished().what();
     kill_during_swap(
         [&](const Db& reader, const Db& root) {
-            const std::string loaded =
-                root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
-                                      replace_all(database + "__obnova_", "_", "\\_") + "%");
-            const Db loaded_reader = server.connect(loaded);
-            loaded_reader.execute("START TRANSACTION");
-            loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
-            reader.execute("COMMIT");
-            wait_until(
-                "the backup's tables wait", [&] { return second_rename_waits(root, loaded); }, 60s);
+            const std::string loaded = loaded_side(root);
+            const Db loaded_reader = hold_second_rename(reader, root, loaded);
         },
         [&] {
             // Another station is finishing it.
@@ -281,12 +283,7 @@ TEST_F(KilledSwapTest, AProgramKilledWhileTheSwapBringsTheBackupsTablesLeavesThe
     const Db& root = held.root;
     const std::string& loaded = held.loaded;
     auto& driver = held.driver;
-    const Db loaded_reader = server.connect(loaded);
-    loaded_reader.execute("START TRANSACTION");
-    loaded_reader.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
-    reader.execute("COMMIT");
-    wait_until(
-        "the backup's tables wait", [&] { return second_rename_waits(root, loaded); }, 60s);
+    const Db loaded_reader = hold_second_rename(reader, root, loaded);
     driver->kill();
     wait_until("the server ends the dead program's swap", [&] {
         return root.one<std::int64_t>(
