@@ -65,8 +65,7 @@ private:
         socket_path_.copy(address.sun_path, sizeof address.sun_path - 1);
         if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             std::vector<char> buffer(1 << 16);
-            // An answer begun is passed on whole; the next one after the next request waits again.
-            bool asked = false;
+            // Once silent, nothing more of the scheduler's reaches the client.
             bool silent = false;
             for (bool open = true; open && !stopping_;) {
                 pollfd ends[] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -78,20 +77,27 @@ private:
                         open = false;
                         break;
                     }
-                    if (from == 0) asked = true;
-                    if (from == 1 && asked) {
-                        if (answered_ >= 0 && answers_ >= answered_) silent = true;
-                        // A "100 Continue" only lets the request's body follow, sent before it or after it as the
-                        // machine's timing has it: the answer is the one after it.
-                        if (!std::string_view(buffer.data(), static_cast<std::size_t>(got))
-                                 .starts_with("HTTP/1.1 100 ")) {
-                            asked = false;
-                            if (!silent) ++answers_;
+                    std::size_t passed = static_cast<std::size_t>(got);
+                    if (from == 1 && silent) continue;
+                    if (from == 1) {
+                        // Each answer begins with its status line; a "100 Continue" only lets the request's body
+                        // follow, and may come in one read with the answer after it or apart, as the machine's
+                        // timing has it.
+                        const std::string_view read_now(buffer.data(), passed);
+                        for (auto at = read_now.find("HTTP/1.1 "); at != std::string_view::npos;
+                             at = read_now.find("HTTP/1.1 ", at + 1)) {
+                            if (read_now.substr(at + 9).starts_with("100")) continue;
+                            if (answered_ >= 0 && answers_ >= answered_) {
+                                silent = true;
+                                passed = at;
+                                break;
+                            }
+                            ++answers_;
                             std::this_thread::sleep_for(delay_);
                         }
+                        if (silent && passed == 0) continue;
                     }
-                    if (from == 1 && silent) continue;
-                    open = write(ends[1 - from].fd, buffer.data(), static_cast<std::size_t>(got)) == got;
+                    open = write(ends[1 - from].fd, buffer.data(), passed) == static_cast<ssize_t>(passed);
                 }
             }
         }
