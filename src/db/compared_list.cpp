@@ -6,8 +6,11 @@
 #include <map>
 #include <set>
 
+#include "core/dates.h"
 #include "core/decimal.h"
+#include "core/failure.h"
 #include "core/text.h"
+#include "db/rows.h"
 
 namespace talvoran {
 namespace {
@@ -27,11 +30,21 @@ std::string text_of(const Json* value) {
     return value ? to_json(*value) : std::string("null");
 }
 
+/// "procedures.12", or "procedures.12.count" for a field of the member.
+std::string key_of(const ListWords& words, const std::optional<std::int64_t>& member, std::string_view field = {}) {
+    std::string key = member ? std::to_string(*member) : std::string();
+    if (!words.list.empty()) key = key.empty() ? std::string(words.list) : fmt::format("{}.{}", words.list, key);
+    if (!field.empty()) key = key.empty() ? std::string(field) : fmt::format("{}.{}", key, field);
+    return key;
+}
+
 /// A stored value as a person reads it: a number, or a decimal field's text, with a decimal comma and no trailing
 /// zeros.
 std::optional<std::string> shown(const Json* value, const ComparedField& field) {
     if (!value || value->is_null()) return std::nullopt;
     if (const auto* text = value->as<std::string>()) {
+        if (text->size() == 10 && (*text)[4] == '-' && (*text)[7] == '-' && Date::parse_iso(*text))
+            return iso_date_to_czech(*text);
         const auto decimal = field.decimal ? Decimal::parse(trim_view(*text)) : std::nullopt;
         if (!decimal) return *text;
         std::string number = decimal->to_string();
@@ -50,8 +63,45 @@ std::string holds(const std::optional<std::string>& text) {
     return fmt::format("nyní obsahuje „{}“", *text);
 }
 
+/// As the save of a record's field decides it: "2,5" sent where "2.500" was read is the same.
 bool same(const Json& one, const Json& other, const ComparedField& field) {
-    return text_of(one.find(field.key)) == text_of(other.find(field.key));
+    const Json* first = one.find(field.key);
+    const Json* second = other.find(field.key);
+    if (!first || !second) return text_of(first) == text_of(second);
+    return left_as_read(*first, *second) || left_as_read(*second, *first);
+}
+
+/// The refusal of a member's fields that another station changed, each with what it holds now: in the feature's
+/// words where it names fields after their member, else naming the member first.
+[[noreturn]] void refuse_fields(const ListMember& member, const Json& now,
+                                const std::vector<const ComparedField*>& changed, const ListWords& words,
+                                bool removed) {
+    std::vector<std::string> labels, told;
+    std::vector<RefusedField> fields;
+    for (const ComparedField* field : changed) {
+        const auto stored = shown(now.find(field->key), *field);
+        const std::string label =
+            words.field_label ? words.field_label(field->label, member.name, removed) : field->label;
+        labels.push_back(fmt::format("„{}“", label));
+        told.push_back(fmt::format("„{}“ {}", label, holds(stored)));
+        fields.push_back({key_of(words, member.key, field->key), label, stored});
+    }
+    const auto said = [&](std::size_t at) {
+        return at == 0 && told.size() == 1 ? told[0].substr(labels[0].size() + 1) : join(told, "; ");
+    };
+    std::string sentence;
+    if (words.field_label) {
+        sentence = fmt::format("Pole {} {}: {}. {}", join(labels, ", "), changed_elsewhere, said(0), kept_in_form);
+    } else if (removed) {
+        std::vector<std::string> each;
+        for (std::size_t i = 0; i < told.size(); ++i) each.push_back("pole " + told[i]);
+        sentence = fmt::format("{} „{}“, kterou jste odebrali, mezitím změnila jiná stanice: {}. {}", words.member,
+                               member.name, join(each, "; "), nothing_saved(words));
+    } else {
+        sentence = fmt::format("{} „{}“: pole {} {}: {}. {}", words.at_member, member.name, join(labels, ", "),
+                               changed_elsewhere, said(0), kept_in_form);
+    }
+    throw Failure(sentence, {.kind = RefusalKind::changed_elsewhere, .fields = std::move(fields)});
 }
 
 const ListMember* by_key(const std::map<std::int64_t, const ListMember*>& members, std::int64_t key) {
@@ -70,14 +120,10 @@ std::map<std::int64_t, const ListMember*> keyed(const std::vector<ListMember>& m
 void check_removed(const ListMember& was, const ListMember* now, const std::vector<ComparedField>& fields,
                    const ListWords& words) {
     if (!now) return;
-    std::vector<std::string> changed;
+    std::vector<const ComparedField*> changed;
     for (const ComparedField& field : fields)
-        if (!same(was.values, now->values, field))
-            changed.push_back(
-                fmt::format("pole „{}“ {}", field.label, holds(shown(now->values.find(field.key), field))));
-    if (changed.empty()) return;
-    fail("{} „{}“, kterou jste odebrali, mezitím změnila jiná stanice: {}. {}", words.member, now->name,
-         join(changed, "; "), nothing_saved(words));
+        if (!same(was.values, now->values, field)) changed.push_back(&field);
+    if (!changed.empty()) refuse_fields(*now, now->values, changed, words, true);
 }
 
 /// A member that this station changed: each field that it changed must hold what it read, or already what it saves;
@@ -85,7 +131,7 @@ void check_removed(const ListMember& was, const ListMember* now, const std::vect
 Json changed_member(const ListMember& sent, const ListMember& was, const ListMember& now,
                     const std::vector<ComparedField>& fields, const ListWords& words) {
     Json values = sent.values;
-    std::vector<std::string> labels, told;
+    std::vector<const ComparedField*> changed;
     for (const ComparedField& field : fields) {
         const Json* stored = now.values.find(field.key);
         if (same(sent.values, was.values, field)) {
@@ -93,15 +139,9 @@ Json changed_member(const ListMember& sent, const ListMember& was, const ListMem
             continue;
         }
         if (same(now.values, was.values, field) || same(now.values, sent.values, field)) continue;
-        labels.push_back(fmt::format("„{}“", field.label));
-        told.push_back(fmt::format("„{}“ {}", field.label, holds(shown(stored, field))));
+        changed.push_back(&field);
     }
-    if (labels.size() == 1)
-        fail("{} „{}“: pole {} {}: {}. {}", words.at_member, sent.name, labels[0], changed_elsewhere,
-             told[0].substr(labels[0].size() + 1), kept_in_form);
-    if (!labels.empty())
-        fail("{} „{}“: pole {} {}: {}. {}", words.at_member, sent.name, join(labels, ", "), changed_elsewhere,
-             join(told, "; "), kept_in_form);
+    if (!changed.empty()) refuse_fields(sent, now.values, changed, words, false);
     return values;
 }
 
@@ -140,9 +180,17 @@ std::vector<MergedMember> merge_list(const std::vector<ListMember>& sent, const 
             if (now) merged.push_back({MergedMember::Origin::stored, now->key, now->values});
             continue;
         }
-        if (!now)
-            fail("{} „{}“, kterou jste upravili, mezitím jiná stanice {} odebrala. {}", words.member, member.name,
-                 words.from, nothing_saved(words));
+        if (!now) {
+            const std::string sentence =
+                words.removed_elsewhere
+                    ? words.removed_elsewhere(member.name)
+                    : fmt::format("{} „{}“, kterou jste upravili, mezitím jiná stanice {} odebrala. {}", words.member,
+                                  member.name, words.from, nothing_saved(words));
+            throw Failure(sentence, {.kind = RefusalKind::deleted_elsewhere,
+                                     .fields = {{key_of(words, member.key),
+                                                 words.member_label ? words.member_label(member.name) : member.name,
+                                                 std::nullopt}}});
+        }
         merged.push_back(
             {MergedMember::Origin::changed, member.key, changed_member(member, *was, *now, fields, words)});
     }
@@ -150,6 +198,55 @@ std::vector<MergedMember> merge_list(const std::vector<ListMember>& sent, const 
         if (member.key && !read_keys.contains(*member.key) && taken.insert(*member.key).second)
             merged.push_back({MergedMember::Origin::stored, member.key, member.values});
     return merged;
+}
+
+Json as_merged(const Json& sent, const Json& merged, const std::vector<ComparedField>& fields) {
+    Json values = sent;
+    for (const ComparedField& field : fields)
+        if (const Json* decided = merged.find(field.key); decided)
+            if (Json* own = values.find(field.key); own) *own = *decided;
+    return values;
+}
+
+namespace {
+
+/// A stored text in the form that `sample` has: a whole number, a flag, a number, or a text; none stays null.
+Json in_form_of(const std::optional<std::string>& stored, const Json* sample) {
+    if (!stored) return sample && sample->as<std::string>() ? Json(std::string()) : Json();
+    if (sample) {
+        if (sample->as<bool>()) return Json(*stored == "1");
+        if (sample->as<std::int64_t>() || sample->as<double>()) {
+            if (const auto number = Decimal::parse(trim_view(*stored))) {
+                if (sample->as<std::int64_t>() && number->rounded(0) == *number)
+                    return Json(static_cast<std::int64_t>(number->to_double()));
+                return Json(number->to_double());
+            }
+        }
+    }
+    return Json(*stored);
+}
+
+}  // namespace
+
+std::vector<ListMember> read_members(const Db& db, std::string_view from_where, const Params& params,
+                                     const std::vector<ComparedField>& fields, const Json& sample,
+                                     const std::vector<std::string>& extra,
+                                     const std::function<void(std::size_t, const Row&, std::size_t)>& also) {
+    std::vector<std::string> columns{"CAST(id AS SIGNED)"};
+    for (const ComparedField& field : fields) columns.push_back(fmt::format("({})", field.expression));
+    columns.insert(columns.end(), extra.begin(), extra.end());
+    std::vector<ListMember> members;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), from_where), params, [&](const Row& row) {
+        Json values = sample;
+        const auto id = row.get<std::int64_t>(0);
+        if (Json* key = values.find("id")) *key = Json(id);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (Json* value = values.find(fields[i].key))
+                *value = in_form_of(row.get<std::optional<std::string>>(i + 1), sample.find(fields[i].key));
+        if (also) also(members.size(), row, fields.size() + 1);
+        members.push_back({id, {}, std::move(values)});
+    });
+    return members;
 }
 
 std::vector<std::int64_t> merge_keys(const std::vector<std::int64_t>& sent, const std::vector<std::int64_t>& read,

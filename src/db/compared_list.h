@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/compared_save.h"
+#include "db/db.h"
 #include "records/json.h"
 #include "records/reader.h"
 #include "records/writer.h"
@@ -24,6 +25,16 @@ struct ListWords {
     std::string_view from;
     /// What the person closes and opens again to start anew.
     std::string_view form = "formulář";
+    /// The list's key in the saved record: a refusal names each member to the page by it and the member's key,
+    /// "procedures.12", and a field of a member as "procedures.12.count".
+    std::string_view list = {};
+    /// Where the feature names a field after its member, as its form does ("Počet výkonu 09543", of a member that the
+    /// station took off "Počet odebraného výkonu 09543"), a field changed elsewhere is refused as a record's field is.
+    std::function<std::string(std::string_view label, const std::string& member, bool removed)> field_label = {};
+    /// How the form names a member, "Výkon 09543"; its name alone where none.
+    std::function<std::string(const std::string& member)> member_label = {};
+    /// The feature's sentence for a member that this station changed and another removed.
+    std::function<std::string(const std::string& member)> removed_elsewhere = {};
 };
 
 /// A member of a list as its values, with its key (none for one that this station adds) and its name in a refusal.
@@ -57,6 +68,18 @@ std::vector<MergedMember> merge_list(const std::vector<ListMember>& sent, const 
 std::vector<std::int64_t> merge_keys(const std::vector<std::int64_t>& sent, const std::vector<std::int64_t>& read,
                                      const std::vector<std::int64_t>& stored);
 
+/// The member as sent, with each compared field as the merge decided it: a member that the station left as read is
+/// merged as stored, and keeps what else it was sent with.
+Json as_merged(const Json& sent, const Json& merged, const std::vector<ComparedField>& fields);
+
+/// The stored members of a list, read once and locked until the save's transaction ends: "SELECT id, each field's
+/// expression `from_where`" with `params`. Each value takes the form that `sample`, a member as its record writes
+/// it, gives its field; `extra` columns, after the fields, go to `also` by the member's place.
+std::vector<ListMember> read_members(const Db& db, std::string_view from_where, const Params& params,
+                                     const std::vector<ComparedField>& fields, const Json& sample,
+                                     const std::vector<std::string>& extra = {},
+                                     const std::function<void(std::size_t, const Row&, std::size_t)>& also = {});
+
 /// A declared list of records: how a member is keyed and named, the fields compared, and the refusal's words.
 template <Record T>
 struct ComparedList {
@@ -77,21 +100,46 @@ struct Merged {
 
 /// `merge_list` over a feature's records.
 template <Record T>
+std::vector<ListMember> members_of(const std::vector<T>& records, const ComparedList<T>& list) {
+    std::vector<ListMember> all;
+    for (const T& record : records) {
+        auto key = list.key(record);
+        if (key && *key <= 0) key.reset();
+        all.push_back({key, list.name(record), parse_json(to_json(record))});
+    }
+    return all;
+}
+
+template <Record T>
 std::vector<Merged<T>> merge_compared(const std::vector<T>& sent, const std::vector<T>& read,
-                                      const std::vector<T>& stored, const ComparedList<T>& list) {
-    const auto members = [&](const std::vector<T>& records) {
-        std::vector<ListMember> all;
-        for (const T& record : records) {
-            auto key = list.key(record);
-            if (key && *key <= 0) key.reset();
-            all.push_back({key, list.name(record), parse_json(to_json(record))});
-        }
-        return all;
-    };
+                                      const std::vector<ListMember>& stored, const ComparedList<T>& list) {
     std::vector<Merged<T>> merged;
-    for (MergedMember& member : merge_list(members(sent), members(read), members(stored), *list.fields, list.words))
+    for (MergedMember& member :
+         merge_list(members_of(sent, list), members_of(read, list), stored, *list.fields, list.words))
         merged.push_back({member.origin, member.key, from_json<T>(std::move(member.values))});
     return merged;
+}
+
+template <Record T>
+std::vector<Merged<T>> merge_compared(const std::vector<T>& sent, const std::vector<T>& read,
+                                      const std::vector<T>& stored, const ComparedList<T>& list) {
+    return merge_compared(sent, read, members_of(stored, list), list);
+}
+
+/// The stored members of a declared list as `read_members` finds them, each named as the list names its records.
+template <Record T>
+std::vector<ListMember> read_compared(const Db& db, std::string_view from_where, const Params& params,
+                                      const ComparedList<T>& list, const std::vector<std::string>& extra = {},
+                                      const std::function<void(std::size_t, const Row&, std::size_t)>& also = {}) {
+    auto members = read_members(db, from_where, params, *list.fields, parse_json(to_json(T{})), extra, also);
+    for (ListMember& member : members) member.name = list.name(from_json<T>(member.values));
+    return members;
+}
+
+/// `as_merged` over a feature's records.
+template <Record T>
+T as_merged(const T& sent, const T& merged, const std::vector<ComparedField>& fields) {
+    return from_json<T>(as_merged(parse_json(to_json(sent)), parse_json(to_json(merged)), fields));
 }
 
 }  // namespace talvoran

@@ -37,9 +37,8 @@ bool is_decimal_text(std::string_view text, bool places) {
     return true;
 }
 
-/// Whether a station sent a field as it read it, though written otherwise: a decimal read with the places the database
-/// pads it with ("2.500") and sent plain from its field ("2.5"), or a date read as the screens show it and sent as the
-/// program takes it. Such a field is one that the station left alone.
+}  // namespace
+
 bool left_as_read(const Json& was, const Json& now) {
     if (to_json(was) == to_json(now)) return true;
     const auto* read = was.as<std::string>();
@@ -49,6 +48,8 @@ bool left_as_read(const Json& was, const Json& now) {
         return Decimal::parse(*read) == Decimal::parse(*sent);
     return is_iso_date(*sent) && !is_iso_date(*read) && normalize_date_iso(trim_view(*read)) == *sent;
 }
+
+namespace {
 
 /// "11:00:00", as the database writes a time.
 bool is_stored_time(std::string_view text) {
@@ -516,10 +517,10 @@ void StoredComparison::refuse_delete(const Db& db, std::string_view row_source, 
     fail_delete_changed_elsewhere(found->labels, found->described, found->fields);
 }
 
-void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {
+void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored, std::string_view key) {
     const std::string named = fmt::format("„{}“", label);
     fail_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))},
-                           {{{}, std::string(label), stored}});
+                           {{std::string(key), std::string(label), stored}});
 }
 
 void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {

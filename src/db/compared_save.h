@@ -29,6 +29,11 @@ struct ComparedField {
     bool null_as_empty = false;
 };
 
+/// Whether a station sent a field as it read it, though written otherwise: a decimal read with the places the database
+/// pads it with ("2.500") and sent plain from its field ("2.5"), or a date read as the screens show it and sent as the
+/// program takes it. Such a field is one that the station left alone.
+bool left_as_read(const Json& was, const Json& now);
+
 using FieldLabels = std::map<std::string, std::string, std::less<>>;
 
 /// Each field of `row` that `select` ("SELECT expression AS alias, … FROM table") reads under the field's alias, with
@@ -198,7 +203,9 @@ private:
 
 /// The refusal of a field that a save compares itself, under the row's lock, where no statement's expression reads
 /// it as the screen does; `stored` is what it holds now, as the screen shows it.
-[[noreturn]] void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored);
+/// `key` names the field, or the list, in the record sent.
+[[noreturn]] void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored,
+                                           std::string_view key = {});
 /// The same where a delete finds what it would take stored otherwise than its screen showed it: nothing is deleted.
 [[noreturn]] void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored);
 

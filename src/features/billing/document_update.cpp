@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/error.h"
 #include "db/transaction.h"
@@ -194,10 +196,10 @@ std::vector<ComparedField> with_decimals(std::vector<ComparedField> fields) {
     return fields;
 }
 
-/// One kind of the document's lines: its table, and how the form names a line of it.
+/// One kind of the document's lines: its table, its list's key, and how the form names a line of it.
 struct LineKind {
     std::string_view table;
-    std::string_view row;
+    std::string_view list;
     /// "Počet výkonu 09543", "Počet odebraného výkonu 09543".
     std::string_view of_line;
     std::string_view of_removed;
@@ -205,13 +207,13 @@ struct LineKind {
 };
 
 const LineKind& procedure_kind() {
-    static const LineKind kind{"davka_vykony", batch_document_procedure_row, "výkonu", "odebraného výkonu",
+    static const LineKind kind{"davka_vykony", "procedures", "výkonu", "odebraného výkonu",
                                batch_document_procedure_fields()};
     return kind;
 }
 
 const LineKind& item_kind() {
-    static const LineKind kind{"davka_polozky_l", batch_document_item_row, "položky", "odebrané položky",
+    static const LineKind kind{"davka_polozky_l", "zulpItems", "položky", "odebrané položky",
                                batch_document_item_fields()};
     return kind;
 }
@@ -221,13 +223,6 @@ std::string code_of(const UpdateBillingDocumentProcedureInput& line) {
 }
 std::string code_of(const UpdateBillingDocumentZulpInput& line) {
     return trim(line.item_code);
-}
-
-/// The kind's fields named after one line.
-std::vector<ComparedField> named_after(const LineKind& kind, std::string_view of_line, std::string_view code) {
-    std::vector<ComparedField> fields = kind.fields;
-    for (auto& field : fields) field.label = fmt::format("{} {} {}", field.label, of_line, code);
-    return fields;
 }
 
 std::string iso_or_as_typed(const std::string& date) {
@@ -253,101 +248,75 @@ UpdateBillingDocumentZulpInput in_compared_form(UpdateBillingDocumentZulpInput l
     return line;
 }
 
-/// What each stored line of a kind holds of its compared fields, by its id.
-using StoredRows = std::map<std::int64_t, std::vector<std::optional<std::string>>>;
-
-/// The lines to write, each compared with its own row by its id: a line that this station left as read takes what
-/// another station stored meanwhile, and one that it changed is refused where another station changed the same
-/// field or deleted the line. A line that this station read and removed is deleted unless another station changed it;
-/// a line that another station added stays, as this station never read it.
+/// The lines of a kind to write, merged from what the station sent, what it read and what is stored now, the stored
+/// ones read once and locked; the rows of lines that it took off are deleted. A line that this station left as read
+/// takes what another station stored meanwhile, one that another station added stays, and one changed here and there,
+/// or removed at one and changed at the other, refuses the save naming it. A line without a code is not stored: one
+/// that was read is taken off. Without what the station read, the lines sent are the whole list. A line with an id
+/// is written over its row; one without is added.
 template <class Line>
-std::vector<Line> lines_as_stored(const Db& db, const LineKind& kind, std::int64_t document,
-                                  const std::vector<Line>& sent, const std::vector<Line>& read, StoredRows& stored) {
-    const std::string row(kind.row);
-    const auto read_line = [&](std::optional<std::int64_t> id) -> const Line* {
-        const auto found = std::ranges::find_if(read, [&](const Line& line) { return id && line.id == id; });
-        return found == read.end() ? nullptr : &*found;
-    };
-    for (const Line& line : read) {
-        if (!line.id ||
-            std::ranges::any_of(sent, [&](const Line& kept) { return kept.id == line.id && !code_of(kept).empty(); }))
-            continue;
-        // Removed at both stations.
-        if (!stored.contains(*line.id)) continue;
-        const Params key{*line.id, document};
-        // The comparison points into the fields, which must outlive it.
-        const auto fields = named_after(kind, kind.of_removed, code_of(line));
-        const auto as_read = StoredComparison::all_as_read(in_compared_form(line), fields);
-        Params params = key;
-        as_read.add_params(params);
-        if (db.execute(fmt::format("DELETE {}{}", row, as_read.condition()), params).rows == 0)
-            as_read.refuse(db, row, key);
-        stored.erase(*line.id);
+std::vector<Line> merged_lines(const Db& db, const LineKind& kind, std::int64_t document,
+                               const std::vector<Line>& listed, const std::optional<std::vector<Line>>& read) {
+    const ComparedList<Line> list{
+        .key = [](const Line& line) { return line.id; },
+        .name = [](const Line& line) { return code_of(line); },
+        .fields = &kind.fields,
+        .words = {.member = "Řádek",
+                  .at_member = "U řádku",
+                  .from = "z dokladu",
+                  .list = kind.list,
+                  .field_label =
+                      [&kind](std::string_view label, const std::string& code, bool removed) {
+                          return fmt::format("{} {} {}", label, removed ? kind.of_removed : kind.of_line, code);
+                      },
+                  .member_label =
+                      [&kind](const std::string& code) { return fmt::format("Řádek {} {}", kind.of_line, code); },
+                  .removed_elsewhere =
+                      [&kind](const std::string& code) {
+                          return fmt::format(
+                              "Řádek {} {} {}: smazala jej. Nic nebylo uloženo a co jste zapsali, zůstalo ve "
+                              "formuláři; uložením znovu jej přidáte jako nový, nebo jej odeberte.",
+                              kind.of_line, code, changed_elsewhere);
+                      }}};
+    const auto stored = read_compared(db, fmt::format("FROM {} WHERE doklad_id = ?", kind.table), {document}, list);
+    std::vector<Line> sent, as_read;
+    for (const Line& line : listed)
+        if (!code_of(line).empty()) sent.push_back(in_compared_form(line));
+    std::map<std::int64_t, const Line*> by_key;
+    for (const Line& line : sent)
+        if (line.id) by_key.emplace(*line.id, &line);
+    if (read) {
+        for (const Line& line : *read) as_read.push_back(in_compared_form(line));
+    } else {
+        for (const ListMember& member : stored) as_read.push_back(from_json<Line>(member.values));
     }
     std::vector<Line> lines;
-    for (const Line& line : sent) {
-        // A line without a code is not stored: one that was read went above.
-        if (code_of(line).empty()) continue;
-        const Line* was = read_line(line.id);
-        if (was == nullptr) {
-            lines.push_back(line);
+    std::set<std::int64_t> kept;
+    for (auto& merged : merge_compared(sent, as_read, stored, list)) {
+        if (merged.key) kept.insert(*merged.key);
+        if (merged.origin == MergedMember::Origin::added) {
+            merged.member.id.reset();
+        } else if (const auto found = by_key.find(*merged.key); found == by_key.end()) {
+            // Added elsewhere: it stays as stored.
             continue;
+        } else if (merged.origin == MergedMember::Origin::stored) {
+            merged.member = as_merged(*found->second, merged.member, kind.fields);
         }
-        const Params key{*line.id, document};
-        const Line as_read = in_compared_form(*was);
-        Line merged = in_compared_form(line);
-        if (const auto found = stored.find(*line.id); found != stored.end()) {
-            Json values = parse_json(to_json(merged));
-            Json was_json = parse_json(to_json(as_read));
-            keep_stored_where_unchanged(values, was_json, kind.fields, found->second);
-            merged = from_json<Line>(std::move(values));
-        }
-        const std::string code = code_of(merged);
-        const auto fields = named_after(kind, kind.of_line, code);
-        const StoredComparison comparison(merged, std::optional(as_read), fields);
-        if (!stored.contains(*line.id)) {
-            // Left alone here and deleted there: it stays deleted.
-            if (comparison.condition().empty()) continue;
-            fail(
-                "Řádek {} {} {}: smazala jej. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři; uložením "
-                "znovu jej přidáte jako nový, nebo jej odeberte.",
-                kind.of_line, code, changed_elsewhere);
-        }
-        if (!comparison.condition().empty()) comparison.check_locked(db, row, key);
-        lines.push_back(std::move(merged));
+        lines.push_back(std::move(merged.member));
     }
+    for (const ListMember& member : stored)
+        if (!kept.contains(*member.key))
+            db.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), *member.key);
     return lines;
 }
 
-/// The document's lines as stored, locked until the save ends.
-struct StoredLines {
-    StoredRows procedures;
-    StoredRows items;
-};
-
-StoredLines stored_lines(const Db& db, std::int64_t document) {
-    const auto rows = [&](const LineKind& kind) {
-        std::vector<std::string> columns{"CAST(id AS SIGNED)"};
-        for (const ComparedField& field : kind.fields) columns.push_back(fmt::format("({})", field.expression));
-        StoredRows found;
-        db.each_row(fmt::format("SELECT {} FROM {} WHERE doklad_id = ? FOR UPDATE", join(columns, ", "), kind.table),
-                    {document}, [&](const Row& row) {
-                        auto& values = found[row.get<std::int64_t>(0)];
-                        for (std::size_t i = 1; i < columns.size(); ++i)
-                            values.push_back(row.get<std::optional<std::string>>(i));
-                    });
-        return found;
-    };
-    return {rows(procedure_kind()), rows(item_kind())};
-}
-
-/// The input with its lines as `lines_as_stored` gives them.
-UpdateBillingDocumentInput with_lines_as_stored(const Db& db, UpdateBillingDocumentInput input,
-                                                const UpdateBillingDocumentInput& read, StoredLines& stored) {
-    input.procedures =
-        lines_as_stored(db, procedure_kind(), input.document_id, input.procedures, read.procedures, stored.procedures);
-    input.zulp_items =
-        lines_as_stored(db, item_kind(), input.document_id, input.zulp_items, read.zulp_items, stored.items);
+/// The input with its lines as `merged_lines` gives them.
+UpdateBillingDocumentInput with_merged_lines(const Db& db, UpdateBillingDocumentInput input,
+                                             const std::optional<UpdateBillingDocumentInput>& read) {
+    input.procedures = merged_lines(db, procedure_kind(), input.document_id, input.procedures,
+                                    read ? std::optional(read->procedures) : std::nullopt);
+    input.zulp_items = merged_lines(db, item_kind(), input.document_id, input.zulp_items,
+                                    read ? std::optional(read->zulp_items) : std::nullopt);
     return input;
 }
 
@@ -368,20 +337,12 @@ void compare_stored(const Db& db, SettledDocument& saved, const UpdateBillingDoc
     }
 }
 
-/// Writes each line over its row by its id, or as a new row where it has none in the document. Without what the
-/// station read, the lines sent are the whole list and any other goes.
+/// Writes each line over its row by its id, or as a new row where it has none.
 template <class Line>
 void write_lines(const Db& db, const LineKind& kind, std::int64_t document, const std::vector<Line>& lines,
-                 const StoredRows& stored, bool whole_list, const std::function<Assignments(const Line&)>& values) {
-    if (whole_list) {
-        for (const auto& entry : stored) {
-            const std::int64_t id = entry.first;
-            if (std::ranges::none_of(lines, [&](const Line& line) { return line.id == id; }))
-                db.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), id);
-        }
-    }
+                 const std::function<Assignments(const Line&)>& values) {
     for (const Line& line : lines) {
-        if (line.id && stored.contains(*line.id)) {
+        if (line.id) {
             db.update(kind.table, values(line), "id = ? AND doklad_id = ?", *line.id, document);
         } else {
             db.insert(kind.table, values(line));
@@ -389,8 +350,7 @@ void write_lines(const Db& db, const LineKind& kind, std::int64_t document, cons
     }
 }
 
-void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext& document, const StoredLines& stored,
-             bool whole_lists) {
+void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext& document) {
     const BatchContext batch = db.first<BatchContext>(
                                      R"(SELECT COALESCE(d.typ_davky, '98') AS batch_type,
             CAST(COALESCE(NULLIF(d.hodnota_bodu, 0), NULLIF(p.hodnota_bodu, 0), 1.02) AS CHAR) AS point_value,
@@ -414,22 +374,21 @@ void rewrite(const Db& db, const SettledDocument& settled, const DocumentContext
         }
     }
 
-    write_lines<ProcedureLine>(db, procedure_kind(), id, settled.procedures, stored.procedures, whole_lists,
-                               [&](const ProcedureLine& line) {
-                                   return Assignments{{"doklad_id", id},
-                                                      {"davka_id", document.batch_id},
-                                                      {"typ_vety", "V"},
-                                                      {"datum_vykonu", line.date},
-                                                      {"kod_vykonu", line.code},
-                                                      {"pocet", line.count},
-                                                      {"odbornost", line.specialty},
-                                                      {"body", line.points},
-                                                      {"diagnoza", line.diagnosis},
-                                                      {"cislo_pojistence", line.insured_number},
-                                                      {"kvadrant", line.quadrant},
-                                                      {"zub", line.tooth}};
-                               });
-    write_lines<ItemLine>(db, item_kind(), id, settled.items, stored.items, whole_lists, [&](const ItemLine& line) {
+    write_lines<ProcedureLine>(db, procedure_kind(), id, settled.procedures, [&](const ProcedureLine& line) {
+        return Assignments{{"doklad_id", id},
+                           {"davka_id", document.batch_id},
+                           {"typ_vety", "V"},
+                           {"datum_vykonu", line.date},
+                           {"kod_vykonu", line.code},
+                           {"pocet", line.count},
+                           {"odbornost", line.specialty},
+                           {"body", line.points},
+                           {"diagnoza", line.diagnosis},
+                           {"cislo_pojistence", line.insured_number},
+                           {"kvadrant", line.quadrant},
+                           {"zub", line.tooth}};
+    });
+    write_lines<ItemLine>(db, item_kind(), id, settled.items, [&](const ItemLine& line) {
         return Assignments{{"doklad_id", id},
                            {"davka_id", document.batch_id},
                            {"typ_vety", "L"},
@@ -507,11 +466,10 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
         if (!document) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
         batch_id = document->batch_id;
         const Db reads = db.on_failure("Chyba načtení dokladu: ");
-        StoredLines stored = stored_lines(reads, input.document_id);
-        SettledDocument settled = settle(read ? with_lines_as_stored(reads, input, *read, stored) : input);
+        SettledDocument settled = settle(with_merged_lines(reads, input, read));
         if (read) compare_stored(reads, settled, *read);
         on_failure("Chyba uložení hlavičky dokladu: ", [&] {
-            rewrite(db, settled, *document, stored, !read);
+            rewrite(db, settled, *document);
             renumber_batch_documents(db, batch_id);
         });
         transaction.commit();

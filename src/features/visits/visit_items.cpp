@@ -1,13 +1,16 @@
 #include "features/visits/visit_items.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <tuple>
 
 #include "core/care_codes.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/compared_list.h"
 #include "db/compared_save.h"
+#include "db/error.h"
 #include "features/visits/care_rules.h"
 
 namespace talvoran::visits {
@@ -18,27 +21,26 @@ struct PatientBilling {
     bool irregular_care = false;
 };
 
-template <class Item>
-std::set<std::int64_t> kept_ids(const std::vector<Item>& items) {
-    std::set<std::int64_t> ids;
-    for (const auto& item : items) {
-        if (item.id && *item.id >= 1) ids.insert(*item.id);
-    }
-    return ids;
-}
-
 /// One kind of a visit's lines, with its fields as the card reads them.
 struct LineKind {
     std::string_view table;
+    /// The list's key in the visit.
+    std::string_view list;
     /// "Výkon 09511", "Počet výkonu 09511": as the form names a line and its fields.
     std::string_view noun;
     std::string_view of_line;
+    /// What a failure to change or add a line says before its cause, with the line's code.
+    std::string_view change_failure;
+    std::string_view insert_failure;
     std::vector<ComparedField> fields;
 };
 
 const LineKind procedure_lines{"ambulantni_vykony",
+                               "procedures",
                                "Výkon",
                                "výkonu",
+                               "Chyba při úpravě výkonu {} u návštěvy: ",
+                               "Chyba při ukládání výkonu {} k návštěvě: ",
                                {{"code", "Kód", "COALESCE(kod_vykonu, '')"},
                                 {"count", "Počet", "CAST(COALESCE(pocet, 1) AS SIGNED)"},
                                 {"diagnosis", "Diagnóza", "COALESCE(vedlejsi_diagnoza, '')"},
@@ -47,8 +49,11 @@ const LineKind procedure_lines{"ambulantni_vykony",
 
 const LineKind material_lines{
     "ambulantni_zulp_zum",
+    "zulpItems",
     "Materiál",
     "materiálu",
+    "Chyba při úpravě položky ZULP {} u návštěvy: ",
+    "Chyba při ukládání položky ZULP {} k návštěvě: ",
     {{"groupCode", "Skupina", "COALESCE(skupina, '1')"},
      {"code", "Kód", "COALESCE(kod_polozky, '')"},
      {"quantity", "Množství",
@@ -57,121 +62,140 @@ const LineKind material_lines{
      {"quadrant", "Kvadrant", "COALESCE(kvadrant, '')"},
      {"tooth", "Zub", "COALESCE(zub, '')"}}};
 
-/// The kind's fields named after one line, "Počet výkonu 09511".
-std::vector<ComparedField> fields_of_line(const LineKind& kind, std::string_view of_line, std::string_view code) {
-    std::vector<ComparedField> fields = kind.fields;
-    for (auto& field : fields) field.label = fmt::format("{} {} {}", field.label, of_line, code);
-    return fields;
-}
-
-template <class Item>
-const Item* read_line(const std::optional<std::vector<Item>>& read, std::int64_t id) {
-    if (!read) return nullptr;
-    const auto found = std::ranges::find_if(*read, [&](const Item& item) { return item.id == id; });
-    return found == read->end() ? nullptr : &*found;
-}
-
-/// A line that the station read, with what another station stored meanwhile in each field that this one left as read:
-/// the save writes only what its station changed.
-template <class Item>
-Item as_stored_where_unchanged(const Db& db, const LineKind& kind, const VisitItems& visit, const Item& item,
-                               const std::optional<std::vector<Item>>& read) {
-    const Item* was = item.id && *item.id >= 1 ? read_line(read, *item.id) : nullptr;
-    if (was == nullptr) return item;
-    return with_stored_where_unchanged(db, fmt::format("FROM {} WHERE id = ? AND pacient_id = ?", kind.table),
-                                       {*item.id, visit.patient_id}, item, *was, kind.fields);
-}
-
-/// Deletes the visit's lines that the list no longer names. Where the station sent what it read, only the lines that
-/// it read and removed go, each as long as no other station changed it meanwhile; a line added elsewhere stays.
-template <class Item>
-void delete_unlisted(const Db& reads, const LineKind& kind, const VisitItems& visit, const std::set<std::int64_t>& kept,
-                     const std::optional<std::vector<Item>>& read) {
-    const std::string of_visit = fmt::format("FROM {} WHERE id = ? AND navsteva_id = ? AND pacient_id = ?", kind.table);
-    if (!read) {
-        const auto stored = reads.all<std::int64_t>(
-            fmt::format("SELECT CAST(id AS SIGNED) FROM {} WHERE navsteva_id = ? AND pacient_id = ?", kind.table),
-            visit.visit_id, visit.patient_id);
-        for (const auto id : stored) {
-            if (!kept.contains(id)) reads.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), id);
-        }
-        return;
-    }
-    for (const Item& line : *read) {
-        if (!line.id || *line.id < 1 || kept.contains(*line.id)) continue;
-        const Params key{*line.id, visit.visit_id, visit.patient_id};
-        const auto fields = fields_of_line(kind, fmt::format("odebraného {}", kind.of_line), trim(line.code));
-        const auto as_read = StoredComparison::all_as_read(line, fields);
-        Params params = key;
-        as_read.add_params(params);
-        if (reads.execute(fmt::format("DELETE {}{}", of_visit, as_read.condition()), params).rows > 0) continue;
-        // Removed on both stations.
-        if (!reads.exists(fmt::format("SELECT 1 {} FOR UPDATE", of_visit), *line.id, visit.visit_id, visit.patient_id))
-            continue;
-        as_read.refuse(reads, of_visit, key);
-    }
-}
-
-/// Writes a listed line over its stored row. Where the station read the line, a field that it changed must still hold
-/// what it read: otherwise the save is refused, naming the line, the field and what it holds now.
-template <class Item>
-void change_line(const Db& db, const LineKind& kind, const VisitItems& visit, const Item& item, const std::string& code,
-                 const std::optional<std::vector<Item>>& read, const Assignments& values) {
-    const Item* was = read_line(read, *item.id);
-    const auto fields = fields_of_line(kind, kind.of_line, code);
-    const StoredComparison comparison(item, was ? std::optional<Item>(*was) : std::nullopt, fields);
-    Params params;
-    const std::string set = set_clause(values, params);
-    const Params key{*item.id, visit.patient_id};
-    params.insert(params.end(), key.begin(), key.end());
-    // A line joins this visit from care outside a visit or stays in it; one that another visit holds stays there.
-    params.push_back(visit.visit_id);
-    comparison.add_params(params);
-    const std::string row_source = fmt::format("FROM {} WHERE id = ? AND pacient_id = ?", kind.table);
-    if (db.execute(
-              fmt::format("UPDATE {0} SET {1} WHERE id = ? AND pacient_id = ? AND (navsteva_id IS NULL OR "
-                          "navsteva_id = ? OR NOT EXISTS (SELECT 1 FROM navstevy n WHERE n.id = {0}.navsteva_id)){2}",
-                          kind.table, set, comparison.condition()),
-              params)
-            .rows > 0)
-        return;
-    if (const auto other_visit = db.first<std::string>(
-            fmt::format("SELECT COALESCE(DATE_FORMAT(n.datum, '%d.%m.%Y'), '') FROM {} line JOIN navstevy n ON "
-                        "n.id = line.navsteva_id WHERE line.id = ? AND line.pacient_id = ? AND n.id <> ? FOR UPDATE",
-                        kind.table),
-            *item.id, visit.patient_id, visit.visit_id)) {
-        fail(
-            "{} {}: jiná stanice jej mezitím zapsala k {}. Nic nebylo uloženo a co jste zapsali, zůstalo ve "
-            "formuláři: načtěte kartu znovu.",
-            kind.noun, code, other_visit->empty() ? std::string("jiné návštěvě") : "návštěvě ze dne " + *other_visit);
-    }
-    if (db.exists(fmt::format("SELECT 1 FROM {} WHERE id = ? AND COALESCE(pacient_id, 0) <> ? FOR UPDATE", kind.table),
-                  *item.id, visit.patient_id))
-        fail("{} {} {}", kind.noun, code, another_patients_row);
-    if (!was) db.fail(row_not_found);
-    if (!db.exists(fmt::format("SELECT 1 {} FOR UPDATE", row_source), *item.id, visit.patient_id)) {
-        // Left alone here and deleted there: it stays deleted.
-        if (comparison.condition().empty()) return;
-        fail(
-            "{} {}: jiná stanice jej mezitím smazala. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: "
-            "uložte znovu a přidá se jako nový, nebo jej odeberte.",
-            kind.noun, code);
-    }
-    comparison.refuse(db, row_source, key);
-}
-
 std::string procedure_code(const SaveVisitProcedureItem& item) {
     return truncate_chars(trim(item.code), 5);
 }
 
-/// `merged` are the listed procedures as `as_stored_where_unchanged` gives them.
-void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
-                     const Workplace& workplace, const std::vector<SaveVisitProcedureItem>& listed,
-                     const std::vector<SaveVisitProcedureItem>& merged,
-                     const std::optional<std::vector<SaveVisitProcedureItem>>& read) {
-    delete_unlisted(reads, procedure_lines, visit, kept_ids(listed), read);
+std::string material_code(const SaveVisitZulpItem& item) {
+    return truncate_chars(trim(item.code), 10);
+}
 
-    for (const auto& item : merged) {
+/// A line to write: over its row by its id, or as a new row where it has none.
+template <class Item>
+struct LineToWrite {
+    std::optional<std::int64_t> id;
+    Item item;
+};
+
+/// The lines to write, merged from what the station sent, what it read and what is stored now, and with the rows of
+/// the lines that it took off deleted. The stored lines are the visit's and those sent by id from care outside a
+/// visit, read once and locked. A line that this station left as read takes what another station stored meanwhile; a
+/// line that another station added stays; a line changed here and there, or removed at one and changed at the other,
+/// refuses the save naming it. Without what the station read, the lines sent are the whole list. A line that another
+/// visit holds stays there, and one of another patient is refused.
+template <class Item>
+std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, const VisitItems& visit,
+                                            const std::vector<Item>& listed,
+                                            const std::optional<std::vector<Item>>& read,
+                                            std::string (*code_of)(const Item&)) {
+    std::map<std::int64_t, const Item*> sent;
+    for (const Item& item : listed)
+        if (item.id && *item.id >= 1) sent.emplace(*item.id, &item);
+    Params params{visit.visit_id, visit.patient_id, visit.visit_id};
+    std::string also_sent;
+    if (!sent.empty()) {
+        also_sent = fmt::format(" OR id IN ({})", join(std::vector<std::string>(sent.size(), "?"), ", "));
+        for (const auto& entry : sent) params.push_back(entry.first);
+    }
+    const ComparedList<Item> list{
+        .key = [](const Item& item) { return item.id; },
+        .name = [code_of](const Item& item) { return code_of(item); },
+        .fields = &kind.fields,
+        .words = {.member = kind.noun,
+                  .at_member = kind.noun,
+                  .from = "z návštěvy",
+                  .list = kind.list,
+                  .field_label =
+                      [&kind](std::string_view label, const std::string& code, bool removed) {
+                          return fmt::format("{} {}{} {}", label, removed ? "odebraného " : "", kind.of_line, code);
+                      },
+                  .member_label = [&kind](const std::string& code) { return fmt::format("{} {}", kind.noun, code); },
+                  .removed_elsewhere =
+                      [&kind](const std::string& code) {
+                          return fmt::format(
+                              "{} {}: jiná stanice jej mezitím smazala. Nic nebylo uloženo a co jste zapsali, zůstalo "
+                              "ve formuláři: uložte znovu a přidá se jako nový, nebo jej odeberte.",
+                              kind.noun, code);
+                      }}};
+    // The date of another visit that holds a line, "" where that visit has none; none where no other visit does.
+    std::vector<std::optional<std::string>> held;
+    const auto stored = read_compared(
+        db, fmt::format("FROM {} WHERE pacient_id = ? AND (navsteva_id = ?{})", kind.table, also_sent), params, list,
+        {fmt::format(
+            "(SELECT COALESCE(DATE_FORMAT(n.datum, '%d.%m.%Y'), '') FROM navstevy n WHERE n.id = {}.navsteva_id "
+            "AND n.id <> ?)",
+            kind.table)},
+        [&](std::size_t, const Row& row, std::size_t column) {
+            held.push_back(row.get<std::optional<std::string>>(column));
+        });
+    std::set<std::int64_t> stored_ids;
+    for (std::size_t at = 0; at < stored.size(); ++at) {
+        stored_ids.insert(*stored[at].key);
+        const auto found = sent.find(*stored[at].key);
+        if (found == sent.end() || !held[at]) continue;
+        const std::string line = fmt::format("{} {}", kind.noun, code_of(*found->second));
+        const std::string visit_named =
+            held[at]->empty() ? std::string("jiné návštěvě") : "návštěvě ze dne " + *held[at];
+        throw Failure(fmt::format("{}: jiná stanice jej mezitím zapsala k {}. Nic nebylo uloženo a co jste zapsali, "
+                                  "zůstalo ve formuláři: načtěte kartu znovu.",
+                                  line, visit_named),
+                      {.kind = RefusalKind::changed_elsewhere,
+                       .fields = {{fmt::format("{}.{}", kind.list, found->first), line, visit_named}}});
+    }
+    for (const auto& [id, item] : sent) {
+        if (stored_ids.contains(id)) continue;
+        const std::string code = code_of(*item);
+        if (db.exists(fmt::format("SELECT 1 FROM {} WHERE id = ? AND COALESCE(pacient_id, 0) <> ?", kind.table), id,
+                      visit.patient_id))
+            fail("{} {} {}", kind.noun, code, another_patients_row);
+        const bool was_read = read && std::ranges::any_of(*read, [&](const Item& line) { return line.id == id; });
+        if (!was_read) db.on_failure(fmt::format(fmt::runtime(kind.change_failure), code)).fail(row_not_found);
+    }
+
+    std::vector<Item> as_read;
+    if (read) {
+        as_read = *read;
+    } else {
+        for (const ListMember& member : stored) as_read.push_back(from_json<Item>(member.values));
+    }
+    std::vector<LineToWrite<Item>> lines;
+    std::set<std::int64_t> kept;
+    for (auto& merged : merge_compared(listed, as_read, stored, list)) {
+        if (merged.key) kept.insert(*merged.key);
+        if (merged.origin == MergedMember::Origin::added) {
+            lines.push_back({std::nullopt, std::move(merged.member)});
+            continue;
+        }
+        const auto found = sent.find(*merged.key);
+        // Added elsewhere: it stays as stored.
+        if (found == sent.end()) continue;
+        if (merged.origin == MergedMember::Origin::stored)
+            merged.member = as_merged(*found->second, merged.member, kind.fields);
+        lines.push_back({merged.key, std::move(merged.member)});
+    }
+    for (const ListMember& member : stored)
+        if (!kept.contains(*member.key))
+            db.execute(fmt::format("DELETE FROM {} WHERE id = ?", kind.table), *member.key);
+    return lines;
+}
+
+/// Writes a line over its stored row, which the merge locked, taking it into this visit; or adds it.
+void write_line(const Db& db, const LineKind& kind, const VisitItems& visit, const PatientBilling& patient,
+                const std::optional<std::int64_t>& id, const std::string& code, Assignments values) {
+    if (id) {
+        db.on_failure(fmt::format(fmt::runtime(kind.change_failure), code))
+            .update(kind.table, values, "id = ? AND pacient_id = ?", *id, visit.patient_id);
+        return;
+    }
+    values.insert(values.begin() + 1, {"pacient_id", visit.patient_id});
+    values.insert(values.begin() + 3, {"pojistovna_kod", patient.insurance_code});
+    values.push_back({"uctovat_pojistovne", true});
+    db.on_failure(fmt::format(fmt::runtime(kind.insert_failure), code)).insert(kind.table, values);
+}
+
+void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
+                     const Workplace& workplace, const std::vector<LineToWrite<SaveVisitProcedureItem>>& merged) {
+    for (const auto& [id, item] : merged) {
         const std::string code = procedure_code(item);
         if (code.empty()) continue;
         const std::int64_t count = patient.irregular_care ? 1 : std::clamp<std::int64_t>(item.count, 1, 9);
@@ -193,27 +217,15 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
                            {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))},
                            {"cena_jednodenni_kc", price}};
-        if (item.id && *item.id >= 1) {
-            change_line(db.on_failure(fmt::format("Chyba při úpravě výkonu {} u návštěvy: ", code)), procedure_lines,
-                        visit, item, code, read, values);
-        } else {
-            values.insert(values.begin() + 1, {"pacient_id", visit.patient_id});
-            values.insert(values.begin() + 3, {"pojistovna_kod", patient.insurance_code});
-            values.push_back({"uctovat_pojistovne", true});
-            db.on_failure(fmt::format("Chyba při ukládání výkonu {} k návštěvě: ", code))
-                .insert("ambulantni_vykony", values);
-        }
+        write_line(db, procedure_lines, visit, patient, id, code, std::move(values));
     }
 }
 
 void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
                      const std::vector<SaveVisitZulpItem>& items,
                      const std::optional<std::vector<SaveVisitZulpItem>>& read) {
-    delete_unlisted(reads, material_lines, visit, kept_ids(items), read);
-
-    for (const auto& listed : items) {
-        const auto item = as_stored_where_unchanged(reads, material_lines, visit, listed, read);
-        const std::string code = truncate_chars(trim(item.code), 10);
+    for (const auto& [id, item] : merged_lines(reads, material_lines, visit, items, read, material_code)) {
+        const std::string code = material_code(item);
         if (code.empty()) continue;
         const std::string group = first_char_or(item.group_code, "1");
         const auto typed_quantity = parse_decimal_lenient(item.quantity);
@@ -236,16 +248,7 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"diagnoza_mkn10", trim_non_empty(diagnosis)},
                            {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
                            {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))}};
-        if (item.id && *item.id >= 1) {
-            change_line(db.on_failure(fmt::format("Chyba při úpravě položky ZULP {} u návštěvy: ", code)),
-                        material_lines, visit, item, code, read, values);
-        } else {
-            values.insert(values.begin() + 1, {"pacient_id", visit.patient_id});
-            values.insert(values.begin() + 3, {"pojistovna_kod", patient.insurance_code});
-            values.push_back({"uctovat_pojistovne", true});
-            db.on_failure(fmt::format("Chyba při ukládání položky ZULP {} k návštěvě: ", code))
-                .insert("ambulantni_zulp_zum", values);
-        }
+        write_line(db, material_lines, visit, patient, id, code, std::move(values));
     }
 }
 
@@ -293,13 +296,12 @@ VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitIte
     const auto read_procedures = read ? read->procedures : std::nullopt;
     // Merged first, so that one read finds the codebook's rows of their codes with the patient, the workplace and the
     // visit's diagnosis.
-    std::vector<SaveVisitProcedureItem> merged;
+    std::vector<LineToWrite<SaveVisitProcedureItem>> merged;
     std::set<std::string> codes;
     if (input.procedures) {
-        for (const auto& listed : *input.procedures) {
-            merged.push_back(as_stored_where_unchanged(reads, procedure_lines, visit, listed, read_procedures));
-            if (auto code = procedure_code(merged.back()); !code.empty()) codes.insert(std::move(code));
-        }
+        merged = merged_lines(reads, procedure_lines, visit, *input.procedures, read_procedures, procedure_code);
+        for (const auto& line : merged)
+            if (auto code = procedure_code(line.item); !code.empty()) codes.insert(std::move(code));
     }
     Params params;
     std::string in_codebook = "0";
@@ -342,7 +344,7 @@ VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitIte
             db.try_execute(fmt::format("INSERT IGNORE INTO cis_vykony (kod, nazev, body) VALUES {}", join(rows, ", ")),
                            missing);
         }
-        save_procedures(db, reads, visit, patient, workplace, *input.procedures, merged, read_procedures);
+        save_procedures(db, reads, visit, patient, workplace, merged);
     }
     // Under irregular care only procedures are billed, so the visit's material items stay as they are.
     if (input.zulp_items && !patient.irregular_care)

@@ -352,13 +352,25 @@ TEST_F(DocumentReleaseTest, AHeaderAndALineChangedAtDifferentStationsBothStay) {
     here = read_document(workstation), there = read_document(*second);
     EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, with_line(there, {{"count", 4}}))), "");
     const auto before = checksums();
-    EXPECT_THAT(save_over(workstation, "update_billing_document", here, {{"procedures", json::array()}}).text,
+    // Beside the sentence, the refusal names the line by its list and id, and the field as the form labels it.
+    const std::string line = fmt::format("procedures.{}", here["procedures"][0]["id"].get<std::int64_t>());
+    const Reply removed = save_over(workstation, "update_billing_document", here, {{"procedures", json::array()}});
+    EXPECT_THAT(removed.text,
                 StartsWith("Pole „Počet odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „4“."));
+    EXPECT_EQ(removed.refusal.kind, RefusalKind::changed_elsewhere);
+    ASSERT_EQ(removed.refusal.fields.size(), 1u);
+    EXPECT_EQ(removed.refusal.fields[0].key, line + ".count");
+    EXPECT_EQ(removed.refusal.fields[0].label, "Počet odebraného výkonu 09543");
+    EXPECT_EQ(removed.refusal.fields[0].stored, "4");
     EXPECT_EQ(checksums(), before);
     here = read_document(workstation), there = read_document(*second);
     EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, {{"procedures", json::array()}})), "");
-    EXPECT_THAT(save_over(workstation, "update_billing_document", here, with_line(here, {{"count", 5}})).text,
-                StartsWith("Řádek výkonu 09543 mezitím změnila jiná stanice: smazala jej."));
+    const Reply deleted = save_over(workstation, "update_billing_document", here, with_line(here, {{"count", 5}}));
+    EXPECT_THAT(deleted.text, StartsWith("Řádek výkonu 09543 mezitím změnila jiná stanice: smazala jej."));
+    EXPECT_EQ(deleted.refusal.kind, RefusalKind::deleted_elsewhere);
+    ASSERT_EQ(deleted.refusal.fields.size(), 1u);
+    EXPECT_EQ(deleted.refusal.fields[0].key, line);
+    EXPECT_EQ(deleted.refusal.fields[0].label, "Řádek výkonu 09543");
     EXPECT_EQ(saved(save_over(workstation, "update_billing_document", here, {{"variableSymbol", "704"}})), "");
     EXPECT_THAT(stored_now(), IsEmpty());
     // Saved again over the document as it is now, as the refusal says, the changed line is added as a new one.

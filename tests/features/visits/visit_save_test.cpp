@@ -224,26 +224,42 @@ protected:
 };
 
 TEST_F(VisitLinesTest, ALineChangedOrRemovedHereThatAnotherStationChangedOrDeletedIsRefusedWritingNothing) {
+    // Beside its sentence the refusal names the line by its list and id, the field too where it names one, as the
+    // form labels it, with what is stored now.
+    struct Named {
+        RefusalKind kind;
+        std::string list;
+        std::string code;
+        std::string field;
+        std::string label;
+        std::optional<std::string> stored;
+    };
     const struct {
         std::function<void(json&)> there;
         std::function<void(json&)> here;
         std::string refusal;
+        Named named;
     } cases[] = {
         {[](json& v) { line_of(v, "procedures", "09543")["count"] = 2; },
          [](json& v) { line_of(v, "procedures", "09543")["count"] = 3; },
-         "Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo"},
+         "Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo",
+         {RefusalKind::changed_elsewhere, "procedures", "09543", "count", "Počet výkonu 09543", "2"}},
         {[](json& v) { line_of(v, "zulpItems", "0000502")["quantity"] = "2"; },
          [](json& v) { line_of(v, "zulpItems", "0000502")["quantity"] = "2.5"; },
-         "Pole „Množství materiálu 0000502“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo"},
+         "Pole „Množství materiálu 0000502“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo",
+         {RefusalKind::changed_elsewhere, "zulpItems", "0000502", "quantity", "Množství materiálu 0000502", "2"}},
         {[](json& v) { remove_line(v, "procedures", "09511"); },
          [](json& v) { line_of(v, "procedures", "09511")["diagnosis"] = "I10"; },
-         "Výkon 09511: jiná stanice jej mezitím smazala. Nic nebylo uloženo"},
+         "Výkon 09511: jiná stanice jej mezitím smazala. Nic nebylo uloženo",
+         {RefusalKind::deleted_elsewhere, "procedures", "09511", "", "Výkon 09511", std::nullopt}},
         {[](json& v) { line_of(v, "procedures", "09511")["diagnosis"] = "J06.9"; },
          [](json& v) { remove_line(v, "procedures", "09511"); },
          "Pole „Diagnóza odebraného výkonu 09511“ mezitím změnila jiná stanice: nyní obsahuje „J06.9“. Nic nebylo "
-         "uloženo"},
+         "uloženo",
+         {RefusalKind::changed_elsewhere, "procedures", "09511", "diagnosis", "Diagnóza odebraného výkonu 09511",
+          "J06.9"}},
     };
-    for (const auto& [there, here, refusal] : cases) {
+    for (const auto& [there, here, refusal, named] : cases) {
         const std::int64_t visit = visit_with_lines();
         const json seen_here = visit_as_read(workstation, patient, visit);
         ASSERT_TRUE(save_over(*other, visit_as_read(*other, patient, visit), there).ok);
@@ -255,6 +271,14 @@ TEST_F(VisitLinesTest, ALineChangedOrRemovedHereThatAnotherStationChangedOrDelet
         });
         EXPECT_THAT(refused.text, StartsWith(refusal));
         EXPECT_EQ(checksums(), before) << refusal;
+        json line = seen_here;
+        const std::int64_t id = line_of(line, named.list.c_str(), named.code)["id"];
+        const std::string key = fmt::format("{}.{}{}", named.list, id, named.field.empty() ? "" : "." + named.field);
+        EXPECT_EQ(refused.refusal.kind, named.kind) << refusal;
+        ASSERT_EQ(refused.refusal.fields.size(), 1u) << refusal;
+        EXPECT_EQ(refused.refusal.fields[0].key, key);
+        EXPECT_EQ(refused.refusal.fields[0].label, named.label);
+        EXPECT_EQ(refused.refusal.fields[0].stored, named.stored);
     }
 }
 
@@ -327,9 +351,16 @@ TEST_F(VisitLinesTest, CareOutsideAVisitThatAnotherStationPutIntoItsVisitStaysTh
         return workstation.run("create_patient_visit",
                                {{"input", {{"patientId", patient}, {"date", "2024-03-05"}, {"procedures", lines}}}});
     };
-    EXPECT_THAT(made_here(seen_here).text,
+    const Reply refused = made_here(seen_here);
+    EXPECT_THAT(refused.text,
                 StartsWith("Výkon 09543: jiná stanice jej mezitím zapsala k návštěvě ze dne 04.03.2024. Nic nebylo "
                            "uloženo"));
+    EXPECT_EQ(refused.refusal.kind, RefusalKind::changed_elsewhere);
+    ASSERT_EQ(refused.refusal.fields.size(), 1u);
+    json outside_read = {{"procedures", seen_here}};
+    EXPECT_EQ(refused.refusal.fields[0].key,
+              fmt::format("procedures.{}", line_of(outside_read, "procedures", "09543")["id"].get<std::int64_t>()));
+    EXPECT_EQ(refused.refusal.fields[0].label, "Výkon 09543");
     EXPECT_EQ(checksums(), before);
     EXPECT_THAT(procedures_of(theirs), ElementsAre("09543|1|"));
 
