@@ -315,7 +315,7 @@ void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatient
     if (saved_lines == read_lines) return;
     const auto now = kept_lines(attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total));
     if (lines_unkeyed(now) != read_lines && lines_unkeyed(now) != saved_lines)
-        refuse_changed_elsewhere("Položky", lines_shown(now));
+        refuse_changed_elsewhere("Položky", lines_shown(now), "items");
 }
 
 /// The lines as this station changed them from its read, line by line: a line that another station added, changed or
@@ -327,7 +327,7 @@ std::vector<CashReceiptLineItem> merged_lines(const StoredReceipt& stored, const
         .key = [](const CashReceiptLineItem& line) { return std::optional(line.id); },
         .name = [](const CashReceiptLineItem& line) { return line.purpose; },
         .fields = &receipt_line_compared_fields(),
-        .words = {"Položku", "U položky", "z dokladu"}};
+        .words = {.member = "Položku", .at_member = "U položky", .from = "z dokladu", .list = "items"}};
     std::int64_t last = 0;
     for (const auto* lines : {&now, &read.items})
         for (const CashReceiptLineItem& line : *lines) last = std::max(last, line.id);

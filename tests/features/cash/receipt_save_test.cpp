@@ -179,6 +179,21 @@ TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAnd
           "Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „06.01.2026“."}},
         [&] { save(); });
 
+    // Beside its sentence, a line's refusal names the line by its list and key, and the field.
+    save();
+    const json seen_line = read_receipt(workstation);
+    ASSERT_TRUE(save_over(*another_workstation(), "save_patient_cash_receipt", seen_line,
+                          {{"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 355}, {"id", 1}}}}})
+                    .ok);
+    const Reply line_refused =
+        save_over(workstation, "save_patient_cash_receipt", seen_line,
+                  {{"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 325}, {"id", 1}}}}});
+    EXPECT_EQ(line_refused.refusal.kind, RefusalKind::changed_elsewhere) << line_refused.text;
+    ASSERT_EQ(line_refused.refusal.fields.size(), 1u) << line_refused.text;
+    EXPECT_EQ(line_refused.refusal.fields[0].key, "items.1.amount");
+    EXPECT_EQ(line_refused.refusal.fields[0].label, "Částka");
+    EXPECT_EQ(line_refused.refusal.fields[0].stored, "355");
+
     // Another field from the old read goes in over the receipt as stored now, as the page sends it.
     save();
     const json seen_here = read_receipt(workstation);
@@ -271,10 +286,14 @@ TEST_F(ReceiptSaveTest, LinesChangedAtSeveralStationsFromOneReadAllStay) {
     ASSERT_TRUE(save_over(*another_workstation(), "save_patient_cash_receipt", read,
                           {{"items", {{{"purpose", "Kopie"}, {"amount", 50}}}}})
                     .ok);
-    EXPECT_THAT(save_over(workstation, "save_patient_cash_receipt", read,
-                          {{"items", {{{"purpose", "Potvrzení"}, {"amount", 300}}}}})
-                    .text,
+    const Reply refused = save_over(workstation, "save_patient_cash_receipt", read,
+                                    {{"items", {{{"purpose", "Potvrzení"}, {"amount", 300}}}}});
+    EXPECT_THAT(refused.text,
                 StartsWith("Pole „Položky“ mezitím změnila jiná stanice: nyní obsahuje „Kopie 50,00 Kč“."));
+    EXPECT_EQ(refused.refusal.kind, RefusalKind::changed_elsewhere);
+    ASSERT_EQ(refused.refusal.fields.size(), 1u);
+    EXPECT_EQ(refused.refusal.fields[0].key, "items");
+    EXPECT_EQ(refused.refusal.fields[0].label, "Položky");
 }
 
 TEST_F(ReceiptSaveTest, AReceiptIsCancelledOnceWhenTwoStationsCancelItAtOnce) {

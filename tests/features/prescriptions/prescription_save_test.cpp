@@ -368,25 +368,34 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
         Edit here;
         std::string refusal;
         std::vector<std::string> stored;
+        /// What the refusal names beside its sentence: its kind, the line by its list and id, and a field of it.
+        RefusalKind kind;
+        std::string line_named;
     } cases[] = {
         {"changed here, deleted elsewhere",
          [](json& input) { input["items"].erase(1); },
          [](json& input) { input["items"][1]["quantity"] = "4"; },
          "Položku „Ibalgin“, kterou jste upravili, mezitím jiná stanice z dokladu odebrala. Nic nebylo uloženo",
-         {"Paralen|1-0-0|1.000"}},
+         {"Paralen|1-0-0|1.000"},
+         RefusalKind::deleted_elsewhere,
+         "items.{}"},
         {"deleted here, changed elsewhere",
          [](json& input) { input["items"][1]["dosageDs"] = "při bolesti"; },
          [](json& input) { input["items"].erase(1); },
          "Položku „Ibalgin“, kterou jste odebrali, mezitím změnila jiná stanice: pole „Dávkování (D.S.)“ nyní "
          "obsahuje „při bolesti“. Nic nebylo uloženo",
-         {"Paralen|1-0-0|1.000", "Ibalgin|při bolesti|1.000"}},
+         {"Paralen|1-0-0|1.000", "Ibalgin|při bolesti|1.000"},
+         RefusalKind::changed_elsewhere,
+         "items.{}.dosageDs"},
         // The quantity as its field shows it, not as the row keeps it.
         {"deleted here, its quantity changed elsewhere",
          [](json& input) { input["items"][1]["quantity"] = "2,5"; },
          [](json& input) { input["items"].erase(1); },
          "Položku „Ibalgin“, kterou jste odebrali, mezitím změnila jiná stanice: pole „Množství“ nyní obsahuje „2,5“. "
          "Nic nebylo uloženo",
-         {"Paralen|1-0-0|1.000", "Ibalgin||2.500"}},
+         {"Paralen|1-0-0|1.000", "Ibalgin||2.500"},
+         RefusalKind::changed_elsewhere,
+         "items.{}.quantity"},
         {"one added elsewhere, one added here: three on a prescription",
          [](json& input) {
              input["items"].erase(1);
@@ -397,7 +406,9 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
              input["items"].push_back({{"codeSukl", "0088888"}, {"name", "Aspirin"}});
          },
          "Jiná stanice mezitím na doklad přidala „Nurofen“; s položkami, které ukládáte, by jich doklad měl 3.",
-         {"Paralen|1-0-0|1.000", "Nurofen||1.000"}},
+         {"Paralen|1-0-0|1.000", "Nurofen||1.000"},
+         RefusalKind::changed_elsewhere,
+         ""},
     };
     for (const auto& one : cases) {
         db.execute("DELETE FROM recept_polozky WHERE recept_id = ?", read["id"].get<std::int64_t>());
@@ -410,8 +421,18 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
                                          {"davkovani_ds", item["dosageDs"].get<std::string>()}});
         }
         ASSERT_TRUE(save_from_read(*other, one.elsewhere).ok) << one.what;
-        EXPECT_THAT(save_from_read(workstation, one.here).text, StartsWith(one.refusal)) << one.what;
+        const Reply refused = save_from_read(workstation, one.here);
+        EXPECT_THAT(refused.text, StartsWith(one.refusal)) << one.what;
         EXPECT_THAT(stored_items(), testing::ElementsAreArray(one.stored)) << one.what;
+        EXPECT_EQ(refused.refusal.kind, one.kind) << one.what;
+        ASSERT_EQ(refused.refusal.fields.size(), 1u) << one.what;
+        // The item added elsewhere is named by its own new id.
+        const std::string line_named =
+            one.line_named.empty()
+                ? fmt::format("items.{}", db.one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM recept_polozky WHERE "
+                                                               "nazev = 'Nurofen'"))
+                : fmt::format(fmt::runtime(one.line_named), read["items"][1]["id"].get<std::int64_t>());
+        EXPECT_EQ(refused.refusal.fields[0].key, line_named) << one.what;
     }
 
     // What neither changed follows the other: its deletion stands, and what it added stays beside what is added here.
