@@ -46,4 +46,10 @@ describe('a refusal told by its kind', () => {
         expect([gone, changed, held, refused].map((failure) => [isGone(failure), isChangedElsewhere(failure), isBusyElsewhere(failure)]))
             .toEqual([[true, false, false], [false, true, false], [false, false, true], [false, false, false]]);
     });
+
+    it('leaves the record open where what another station deleted is a line that the refusal names', async () => {
+        const { Refused } = await import('./bridge');
+        const line = new Refused('Věta.', { kind: 'deletedElsewhere', fields: [{ key: 'procedures.12', label: 'Výkon 09511', stored: null }] });
+        expect(isGone(line)).toBe(false);
+    });
 });

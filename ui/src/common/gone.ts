@@ -1,6 +1,6 @@
 import type { RefObject } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { errorText, refusalKind } from './bridge';
+import { errorText, refusalKind, refusedFields } from './bridge';
 
 // The program ends a refusal with these words where the row it was to read or write is no longer stored: mostly one
 // that another workstation deleted meanwhile. A screen then leaves the row and offers its list.
@@ -11,9 +11,10 @@ export const goneRecordWords = 'záznam už v databázi není';
 // stanice; …“), and the invoice its own words („…(mezitím ji smazala jiná stanice).“).
 const deletedElsewhere = /(smazala|odebrala) jiná stanice/;
 
-/// Told by the refusal's kind; a record gone that a command still says only in its words is known by them.
+/// Told by the refusal's kind; a record gone that a command still says only in its words is known by them. A refusal
+/// that names by their keys the lines that another workstation deleted is of those lines: the record is still there.
 export const isGone = (failure: unknown) => {
-    if (refusalKind(failure) === 'deletedElsewhere') return true;
+    if (refusalKind(failure) === 'deletedElsewhere') return !refusedFields(failure).some((field) => field.key !== '');
     const text = errorText(failure);
     return text.includes(goneRecordWords) || deletedElsewhere.test(text);
 };
