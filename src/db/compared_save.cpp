@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 #include "core/dates.h"
 #include "core/decimal.h"
@@ -118,6 +119,23 @@ std::string equals(const std::string& expression, const Param& value) {
     return std::holds_alternative<std::string>(value.value)
                ? fmt::format("CAST(({}) AS BINARY) <=> CAST(? AS BINARY)", expression)
                : fmt::format("({}) <=> ?", expression);
+}
+
+/// What `equals` finds, for a value read back from the row: a text byte for byte, a number as a number.
+bool holds_as(const std::optional<std::string>& stored, const Param& value) {
+    if (std::holds_alternative<std::monostate>(value.value)) return !stored;
+    if (!stored) return false;
+    if (const auto* text = std::get_if<std::string>(&value.value)) return *stored == *text;
+    const auto number = Decimal::parse(trim_view(*stored));
+    if (const auto* whole = std::get_if<std::int64_t>(&value.value))
+        return *stored == std::to_string(*whole) || (number && *number == Decimal(*whole));
+    if (const auto* decimal = std::get_if<Decimal>(&value.value)) return number && *number == *decimal;
+    if (const auto* floating = std::get_if<double>(&value.value)) {
+        char* end = nullptr;
+        const double parsed = std::strtod(stored->c_str(), &end);
+        return end != stored->c_str() && *end == '\0' && parsed == *floating;
+    }
+    return false;
 }
 
 std::optional<std::int64_t> whole_number(std::string_view text) {
@@ -254,11 +272,10 @@ std::vector<StoredKept::Taken> take_stored(const Db& db, std::string_view row_so
         if (!was || !now || !left_as_read(*was, *now)) continue;
         auto value = param_of(*was);
         if (!value) continue;
-        columns.push_back(equals(field.expression, *value));
+        // Each field is read once and compared here, as the statement of `equals` would.
         columns.push_back(fmt::format("({})", field.expression));
-        params.push_back(std::move(*value));
         kept.push_back({&field, now, was});
-        taken.push_back({&field, params.back()});
+        taken.push_back({&field, std::move(*value)});
     }
     if (kept.empty()) return taken;
     params.insert(params.end(), row_key.begin(), row_key.end());
@@ -267,8 +284,8 @@ std::vector<StoredKept::Taken> take_stored(const Db& db, std::string_view row_so
         if (found) return;
         found = true;
         for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (row.get<std::int64_t>(2 * i) != 0) continue;
-            const auto stored = row.get<std::optional<std::string>>(2 * i + 1);
+            const auto stored = row.get<std::optional<std::string>>(i);
+            if (holds_as(stored, taken[i].seen)) continue;
             taken[i].seen = stored ? Param(*stored) : Param();
             const auto value = in_form_of(stored, *kept[i].read, *kept[i].field);
             if (!value) continue;
@@ -358,22 +375,17 @@ void StoredKept::watch(const Db& db) {
 void StoredKept::check_locked(const Db& db) const {
     if (taken_.empty()) return;
     std::vector<std::string> columns;
-    Params params;
-    for (const Taken& taken : taken_) {
-        columns.push_back(equals(taken.field->expression, taken.seen));
-        columns.push_back(fmt::format("({})", taken.field->expression));
-        params.push_back(taken.seen);
-    }
-    params.insert(params.end(), row_key_.begin(), row_key_.end());
+    for (const Taken& taken : taken_) columns.push_back(fmt::format("({})", taken.field->expression));
     bool found = false;
     std::optional<std::pair<std::size_t, std::optional<std::string>>> changed;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source_), params, [&](const Row& row) {
-        if (found) return;
-        found = true;
-        for (std::size_t i = 0; i < taken_.size() && !changed; ++i)
-            if (row.get<std::int64_t>(2 * i) == 0)
-                changed.emplace(i, as_shown(row, 2 * i + 1, *taken_[i].field, taken_[i].seen));
-    });
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source_), row_key_,
+                [&](const Row& row) {
+                    if (found) return;
+                    found = true;
+                    for (std::size_t i = 0; i < taken_.size() && !changed; ++i)
+                        if (!holds_as(row.get<std::optional<std::string>>(i), taken_[i].seen))
+                            changed.emplace(i, as_shown(row, i, *taken_[i].field, taken_[i].seen));
+                });
     if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     if (changed) refuse_changed_elsewhere(taken_[changed->first].field->label, changed->second);
 }
