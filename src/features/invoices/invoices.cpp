@@ -151,10 +151,15 @@ void attach_batches(const Db& db, std::int64_t invoice_id, const SaveBillingInvo
                     "SELECT CAST(d.cislo_davky AS SIGNED), CAST(COALESCE(f.cislo_faktury, 0) AS SIGNED) FROM davky d "
                     "JOIN faktury f ON f.id = d.faktura_id WHERE d.id = ? AND d.faktura_id <> ? FOR UPDATE",
                     batch, invoice_id))
-                fail(
-                    "Dávku č. {} mezitím jiná stanice vyúčtovala fakturou č. {}. Nic nebylo uloženo a co jste "
-                    "zapsali, zůstalo ve formuláři: odeberte ji z faktury, nebo formulář zavřete a otevřete znovu.",
-                    std::get<0>(*taken), std::get<1>(*taken));
+                throw Failure(
+                    fmt::format("Dávku č. {} mezitím jiná stanice vyúčtovala fakturou č. {}. Nic nebylo uloženo a co "
+                                "jste zapsali, zůstalo ve formuláři: odeberte ji z faktury, nebo formulář zavřete a "
+                                "otevřete znovu.",
+                                std::get<0>(*taken), std::get<1>(*taken)),
+                    {.kind = RefusalKind::changed_elsewhere,
+                     .fields = {{fmt::format("attachedBatchIds.{}", batch),
+                                 fmt::format("Dávka č. {}", std::get<0>(*taken)),
+                                 fmt::format("faktura č. {}", std::get<1>(*taken))}}});
         }
     }
     db.execute("UPDATE davky SET faktura_id = NULL WHERE faktura_id = ?", invoice_id);
