@@ -180,13 +180,20 @@ TEST_F(MedicalReportsTest, AddressesChangedAtSeveralStationsFromOneReadAllStay) 
             reads.push_back(stations.back()->call("get_patient_posouzeni_zs", {{"patientId", 0}})["addresses"]);
         }
         std::string refused;
+        Refusal told;
         for (std::size_t i = 0; i < each.changes.size(); ++i) {
             json items = reads[i];
             each.changes[i](items);
             const Reply reply = stations[i]->run("save_adresy_posouzeni_zs", {{"items", items}, {"read", reads[i]}});
-            if (!reply.ok) refused = reply.text;
+            if (!reply.ok) refused = reply.text, told = reply.refusal;
         }
         EXPECT_EQ(refused, each.refusal) << each.name;
+        // Beside the sentence, the address by its key in the list.
+        if (!refused.empty()) {
+            EXPECT_NE(told.kind, RefusalKind::other) << each.name;
+            ASSERT_EQ(told.fields.size(), 1u) << each.name;
+            EXPECT_THAT(told.fields[0].key, StartsWith("items.")) << each.name;
+        }
         EXPECT_EQ(addresses(), each.after) << each.name;
     }
 }
