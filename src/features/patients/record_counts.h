@@ -11,12 +11,12 @@ namespace talvoran::patients {
 
 // The patient list's counts that do not change with the day (visits with the latest and the highest workplace,
 // procedures, prescriptions, material, vaccinations and sick-leave certificates), kept beside the patients: counted
-// anew for one patient in the transaction of every change that moves them, and for all once per connected database (so
-// again after a restore or an import, and mending what a program that keeps no counts wrote meanwhile). Grouping those
-// tables for every showing of the list took most of its time.
+// anew for one patient in the transaction of every change that moves them, and for all where they may be wrong: the
+// data were replaced (a restore, a take-over), the schema migrated, or a program that keeps no counts added or removed
+// rows meanwhile. Grouping those tables for every showing of the list took most of its time.
 
-/// The table, filled: a row for each patient with a visit or a procedure. Call it before opening a transaction, as
-/// any upkeep.
+/// The table, filled: a row for each patient with a visit or a procedure; looked at once per connected database and
+/// counted anew only where it may be wrong. Call it before opening a transaction, as any upkeep.
 void ensure_record_counts(const Db& db);
 
 /// Taken before the transaction of a change that moves the counts, and held past its commit. Such changes, and the
