@@ -85,8 +85,9 @@ window.partsClock = {
         const lists = !rows ? [] : Array.isArray(value) ? [value]
             : Object.values(value).filter((field) => field && Array.isArray(field['#rows'])).map((field) => field['#rows']);
         for (const value of lists) {
-            const keys = value[0];
-            const shape = JSON.parse(`{${keys.map((key) => `${JSON.stringify(key)}:0`).join(',')}}`);
+            const keys = value[0].filter((key) => typeof key === 'string');
+            const shape = JSON.parse(`{${value[0].map((key) => typeof key === 'string' ? `${JSON.stringify(key)}:0`
+                : JSON.stringify(key).slice(1, -1)).join(',')}}`);
             const records = [];
             for (let row = 1; row < value.length; ++row) records.push({...shape});
             for (let key = 0; key < keys.length; ++key)
@@ -529,6 +530,10 @@ int main(int argc, char** argv) {
                     bench::median(times.layout), total - bench::median(times.shown) - bench::median(times.layout),
                     bench::median(until_frame));
                 fmt::print("  each run: {:.0f}\n", fmt::join(times.total, ", "));
+                // DUMP names a folder for the largest message of each screen, to see what a reply carries.
+                if (const char* dump = std::getenv("DUMP"))
+                    std::ofstream(fmt::format("{}/{}.txt", dump, screen.name.substr(0, 20)))
+                        << page.evaluate("partsClock.largest").get<std::string>();
                 // Only said: a message that it cannot take apart ends no measurement.
                 const json parses =
                     page.evaluate("(() => { try { return partsClock.parses(); } catch { return [0, 0, 0, 0]; } })()");

@@ -52,4 +52,28 @@ std::vector<std::string_view> json_array_runs(std::string_view array, std::size_
     return {};
 }
 
+std::size_t json_bracketed_length(std::string_view text) {
+    if (text.empty() || (text.front() != '[' && text.front() != '{')) return 0;
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (in_string) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+            return at + 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace talvoran

@@ -11,4 +11,8 @@ namespace talvoran {
 /// its own. An empty array, or a text that is not one array, gives no runs.
 std::vector<std::string_view> json_array_runs(std::string_view array, std::size_t bytes);
 
+/// The length of the array or object that the text begins with, up to its closing bracket; 0 where the text begins
+/// with neither or ends first.
+std::size_t json_bracketed_length(std::string_view text);
+
 }  // namespace talvoran

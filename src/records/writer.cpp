@@ -139,26 +139,40 @@ private:
 
 public:
     /// A list of records as its keys once and then each record's values in their order; of `keys` only, where given.
+    /// A column whose plain value is the same in every one of two or more rows is given once, in the keys' row as
+    /// `{"key": value}`, and left out of the rows: a list's empty fields and its one workplace cross once.
     void rows(const void* value, const ValueType& type, const std::vector<std::string>& keys = {}) {
         std::vector<const Field*> written;
         for (const Field& field : type.element().fields().all())
             if (!field.key.empty() && (keys.empty() || std::find(keys.begin(), keys.end(), field.key) != keys.end()))
                 written.push_back(&field);
+        const std::size_t size = type.size(value);
+        const std::vector<std::string> same = same_in_every_row(value, type, written);
         open('[');
         next_item();
         open('[');
-        for (const Field* field : written) {
+        for (std::size_t column = 0; column < written.size(); ++column) {
+            if (same[column].empty()) {
+                next_item();
+                text(written[column]->key);
+                continue;
+            }
             next_item();
-            text(field->key);
+            out_ += '{';
+            text(written[column]->key);
+            out_ += ':';
+            out_ += same[column];
+            out_ += '}';
         }
         close(']');
-        for (std::size_t i = 0, size = type.size(value); i < size; ++i) {
+        for (std::size_t i = 0; i < size; ++i) {
             next_item();
             open('[');
             const void* record = type.at(value, i);
-            for (const Field* field : written) {
+            for (std::size_t column = 0; column < written.size(); ++column) {
+                if (!same[column].empty()) continue;
                 next_item();
-                this->value(field->in(record), *field->type);
+                this->value(written[column]->in(record), *written[column]->type);
             }
             close(']');
         }
@@ -185,6 +199,46 @@ public:
     }
 
 private:
+    /// A value that the page can share between its records: no list or record that one of them might change.
+    static bool is_plain(const ValueType& type) {
+        switch (type.kind) {
+            case ValueType::text:
+            case ValueType::flag:
+            case ValueType::integer:
+            case ValueType::floating:
+            case ValueType::decimal:
+                return true;
+            case ValueType::optional:
+                return is_plain(type.element());
+            default:
+                return false;
+        }
+    }
+
+    /// For each column, its value's text where every row holds that same plain value; empty where they differ.
+    static std::vector<std::string> same_in_every_row(const void* value, const ValueType& type,
+                                                      const std::vector<const Field*>& columns) {
+        std::vector<std::string> same(columns.size());
+        const std::size_t size = type.size(value);
+        if (size < 2) return same;
+        Writer probe(JsonLayout::compact);
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            const Field& field = *columns[column];
+            if (!is_plain(*field.type)) continue;
+            probe.value(field.in(type.at(value, 0)), *field.type);
+            std::string first = std::exchange(probe.out_, {});
+            bool all = true;
+            for (std::size_t i = 1; i < size && all; ++i) {
+                probe.out_.clear();
+                probe.value(field.in(type.at(value, i)), *field.type);
+                all = probe.out_ == first;
+            }
+            probe.out_.clear();
+            if (all) same[column] = std::move(first);
+        }
+        return same;
+    }
+
     void texts_by_id(const TextsById& entries) {
         open('{');
         for (const auto& [id, entry] : entries) {

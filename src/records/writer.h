@@ -17,10 +17,11 @@ enum class JsonLayout {
 std::string write_json(const void* value, const ValueType& type, JsonLayout layout);
 
 /// A list of records in rows form, `[["id","name"],[1,"Jan"],[2,"Eva"]]`: the keys once, then each record's values
-/// in the keys' order. Half the size of a long list's objects, for the page, which makes the objects again. In a
-/// record, each of its fields that is a list of records is so, as `{"#rows": [["id"],[1]]}`; any other value is
-/// written as `write_json` writes it. `keys` names the fields of a list's records that its reader reads, the others
-/// left out; empty, all.
+/// in the keys' order. Half the size of a long list's objects, for the page, which makes the objects again. A column
+/// whose text, number or flag is the same in every row of two or more stands once in the keys' row, as
+/// `[["id",{"workplaceId":1}],[1],[2]]`, and in no row. In a record, each of its fields that is a list of records is
+/// so, as `{"#rows": [["id"],[1]]}`; any other value is written as `write_json` writes it. `keys` names the fields of a
+/// list's records that its reader reads, the others left out; empty, all.
 std::string write_json_rows(const void* value, const ValueType& type, const std::vector<std::string>& keys = {});
 
 template <class T>

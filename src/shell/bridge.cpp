@@ -46,9 +46,9 @@ void Bridge::invokeReading(int id, const QString& command, const QString& argume
             post(id, {text_of(reply.text, reply.rows)}, reply.ok, false);
             return;
         }
-        // In rows form the first run begins with the keys, which a field's name never closes early; each later part
-        // repeats them, so that every part reads alone.
-        const std::string_view keys = reply.rows ? runs.front().substr(0, runs.front().find(']') + 1) : "";
+        // In rows form the first run begins with the keys' row (with the values that every row shares); each later
+        // part repeats it, so that every part reads alone.
+        const std::string_view keys = reply.rows ? runs.front().substr(0, json_bracketed_length(runs.front())) : "";
         post(id, {array_of(runs.front(), {}, reply.rows)}, true, runs.size() > 1);
         if (runs.size() == 1) return;
         std::deque<QString> rest;

@@ -47,5 +47,14 @@ TEST(JsonArrayRuns, GiveNothingForWhatIsNotOneArray) {
     EXPECT_THAT(json_array_runs("[1,2] \n", 1), testing::ElementsAre("1", "2"));
 }
 
+TEST(JsonBracketedLength, EndsAtItsOwnClosingBracket) {
+    // A rows form's keys with a shared value whose text holds brackets and an escaped quote.
+    const std::string_view keys = R"([{"note":"a] \"}[\\"},"id"],[1],[2])";
+    EXPECT_EQ(keys.substr(0, json_bracketed_length(keys)), R"([{"note":"a] \"}[\\"},"id"])");
+    EXPECT_EQ(json_bracketed_length("{}"), 2U);
+    for (const std::string_view text : {"", "\"[1]\"", "1", "[1,[2]", "{\"a\":\"}\""})
+        EXPECT_EQ(json_bracketed_length(text), 0U) << text;
+}
+
 }  // namespace
 }  // namespace talvoran

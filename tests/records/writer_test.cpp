@@ -143,6 +143,16 @@ TEST(WriterTest, WritesAListOfRecordsAsItsKeysAndThenEachRecordsValues) {
               R"("lines","voucher","epoukaz","numbers","answer"],["",null,0,null,0,0,0,0,false,0.0,[],[],[],)"
               R"({"stavPoukazu":""},null,{},null]])");
     EXPECT_EQ(to_json_rows(std::vector<Profile>{}), R"([["name","host"]])");
+    // A plain value that every row holds stands once in the keys' row; lists never do, nor a list of one row.
+    const std::vector<Config> alike = {
+        {.host = "h", .port = 1, .profiles = {}, .tags = {}},
+        {.host = "h", .port = 2, .profiles = {}, .tags = {}},
+        {.host = "h", .port = 3, .profiles = {}, .tags = {}},
+    };
+    EXPECT_EQ(to_json_rows(alike), R"([[{"host":"h"},"port","profiles","tags"],[1,[],[]],[2,[],[]],[3,[],[]]])");
+    EXPECT_EQ(to_json_rows(std::vector<Config>(alike.begin(), alike.begin() + 1)),
+              R"([["host","port","profiles","tags"],["h",1,[],[]]])");
+    EXPECT_EQ(to_json_rows(std::vector<Profile>{{"a", ""}, {"b", ""}}, {"host"}), R"([[{"host":""}],[],[]])");
     // A record: each of its lists of records so, and every other value as it stands.
     EXPECT_EQ(to_json_rows(configs[0]), R"({"host":"a\"b","port":1,"profiles":{"#rows":[["name","host"],["p","h"]]},)"
                                         R"("tags":["x"]})");

@@ -70,6 +70,14 @@ describe('the bridge', () => {
         expect(Object.keys(readReply(rows) as object[])).toEqual(['0', '1']);
         expect(Object.keys((readReply(rows) as object[])[1]!)).toEqual(['id', 'name', 'lines', 'note', 'done']);
         expect(readReply('#[["id","name"]]')).toEqual([]);
+        // A value that every record shares stands once among the keys, in its place of the keys' order.
+        const shared = readReply('#[["id",{"workplace":"Ambulance [\\"A\\"]"},"note",{"done":false}],[1,null],[2,"x"]]') as object[];
+        expect(shared).toEqual([
+            { id: 1, workplace: 'Ambulance ["A"]', note: null, done: false },
+            { id: 2, workplace: 'Ambulance ["A"]', note: 'x', done: false },
+        ]);
+        expect(Object.keys(shared[1]!)).toEqual(['id', 'workplace', 'note', 'done']);
+        expect(readReply('#[[{"id":0}],[],[]]')).toEqual([{ id: 0 }, { id: 0 }]);
         // A record's lists of records, each so; its other values as they stand.
         const card = { id: 7, visits: records, codes: [['A'], ['B']], note: { '#rows': 'jen text' } };
         const sent = '#' + JSON.stringify({ ...card, visits: { '#rows': JSON.parse(rows.slice(1)) } });

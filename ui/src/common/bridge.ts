@@ -66,8 +66,9 @@ let closeHandler: CloseHandler | null = null;
 let closeAsked = false;
 
 /// A reply as the program sends it. A list of records comes in rows form, marked by '#': its keys once, then each
-/// record's values in the keys' order, half the text of its objects; the objects are made again here, alike. So
-/// does each list of records of a record, as `{"#rows": rows}`.
+/// record's values in the keys' order, half the text of its objects; the objects are made again here, alike. A field
+/// whose plain value every record shares stands once among the keys, as `{key: value}`, and in no row. So does each
+/// list of records of a record, as `{"#rows": rows}`.
 export function readReply(text: string): unknown {
     if (text.charCodeAt(0) !== 35) return JSON.parse(text);
     const value = JSON.parse(text.slice(1)) as unknown[][] | Record<string, unknown>;
@@ -81,10 +82,13 @@ export function readReply(text: string): unknown {
 }
 
 function recordsOf(rows: unknown[][]): Record<string, unknown>[] {
-    const keys = rows[0] as string[];
+    const header = rows[0] as (string | Record<string, unknown>)[];
+    // The keys that each row holds a value of, in the rows' order; the shared values go into the shape.
+    const keys = header.filter((key): key is string => typeof key === 'string');
     // Copies of one object that holds every key take the shape that JSON.parse gives, as fast and as small; an
-    // object that gains its keys one by one takes three times the memory.
-    const shape = JSON.parse(`{${keys.map((key) => `${JSON.stringify(key)}:0`).join(',')}}`) as Record<string, unknown>;
+    // object that gains its keys one by one takes three times the memory. The keys keep the program's order.
+    const members = header.map((key) => (typeof key === 'string' ? `${JSON.stringify(key)}:0` : JSON.stringify(key).slice(1, -1)));
+    const shape = JSON.parse(`{${members.join(',')}}`) as Record<string, unknown>;
     const records: Record<string, unknown>[] = new Array(rows.length - 1);
     for (let at = 0; at < records.length; ++at) records[at] = { ...shape };
     // Key by key, so that each pass stores one property of the same name.
