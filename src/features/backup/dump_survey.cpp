@@ -95,11 +95,13 @@ ReadOutcome read_dump(const ZipReader& archive, const std::string& entry, DumpRe
     std::condition_variable changed;
     std::deque<std::string> pieces;
     bool unpacked = false;
+    bool abandoned = false;
     std::thread unpacking([&] {
         const auto damage = failure_of([&] {
             archive.read(entry, archive.unpacking_bound(entry), [&](std::string_view piece) {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return pieces.size() < pieces_ahead; });
+                changed.wait(lock, [&] { return pieces.size() < pieces_ahead || abandoned; });
+                if (abandoned) return false;
                 pieces.emplace_back(piece);
                 changed.notify_all();
                 return true;
@@ -110,6 +112,18 @@ ReadOutcome read_dump(const ZipReader& archive, const std::string& entry, DumpRe
         unpacked = true;
         changed.notify_all();
     });
+    // Whatever leaves early, the unpacking ends with it.
+    struct Ending {
+        std::function<void()> end;
+        ~Ending() { end(); }
+    } const ending{[&] {
+        {
+            const std::lock_guard lock(mutex);
+            abandoned = true;
+            changed.notify_all();
+        }
+        if (unpacking.joinable()) unpacking.join();
+    }};
     // The rest is read through for its checksum, whatever stopped the reader.
     while (true) {
         std::string piece;
