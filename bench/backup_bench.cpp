@@ -66,6 +66,9 @@ Measured measure(test::DatabaseServer& server, const bench::PracticeSize& size) 
             workstation.call("create_database_backup_zip", {{"targetZipPath", archive}});
         }));
         measured.peak_mb = std::max(measured.peak_mb, peak_mb());
+        fmt::print("round {}: mariadb-dump | gzip -6 {:.2f} s, backup {:.2f} s: {:.2f}\n", round + 1, theirs.back(),
+                   ours.back(), ours.back() / theirs.back());
+        std::fflush(stdout);
     }
     const auto dumped = run(
         {.path = "sh", .arguments = {"-c", R"(unzip -p "$1" talvoranais_dump.sql | wc -c)", "sh", archive.string()}});
@@ -101,7 +104,7 @@ int main() {
              .measured = larger.ours_s,
              .unit = "s",
              .bare = larger.bare_s,
-             .aim = "ratio <= 1.5"});
+             .aim = "ratio <= 1"});
         bench::print_figure({.name = "The size of that backup",
                              .measured = larger.archive_mib,
                              .unit = "MiB",

@@ -162,6 +162,11 @@ int measure(std::uint16_t port, const std::string& database, Size size) {
         command_times.push_back(seconds_of(command));
         unbill(bare, size);
     }
+    for (std::size_t round = 0; round < bare_times.size(); ++round) {
+        fmt::print(stderr, "{} procedures, round {}: bare {:.3f} s, create_billing_batch {:.3f} s: {:.2f}\n",
+                   size.procedures, round + 1, bare_times[round], command_times[round],
+                   command_times[round] / bare_times[round]);
+    }
     fmt::print("{} {} {} {}\n", size.procedures, median(bare_times), median(command_times), status_mb("VmHWM"));
     return 0;
 }
@@ -198,7 +203,7 @@ int main(int argc, char** argv) {
             Measured one;
             std::istringstream(outcome.output) >> one.procedures >> one.bare_s >> one.command_s >> one.peak_mb;
             fmt::print(
-                "{} procedures: bare {:.3f} s, create_billing_batch {:.3f} s: {:.2f} times (at most 5); "
+                "{} procedures: bare {:.3f} s, create_billing_batch {:.3f} s: {:.2f} times (at most 2); "
                 "peak {:.0f} MB (under 200)\n",
                 one.procedures, one.bare_s, one.command_s, one.command_s / one.bare_s, one.peak_mb);
             bench::print_figure({.name = fmt::format("Billing a month of {} procedures on the reference practice, "
@@ -207,7 +212,7 @@ int main(int argc, char** argv) {
                                  .measured = one.command_s,
                                  .unit = "s",
                                  .bare = one.bare_s,
-                                 .aim = "ratio <= 5"});
+                                 .aim = "ratio <= 2"});
             measured.push_back(one);
         }
         const Measured& largest = measured.back();

@@ -93,9 +93,13 @@ int measure(std::uint16_t port, const std::string& database, const fs::path& fil
         import_times.push_back(seconds_of(import));
     }
     const double load_s = median(load_times), import_s = median(import_times);
+    for (std::size_t round = 0; round < load_times.size(); ++round) {
+        fmt::print("round {}: import {:.2f} s, LOAD DATA {:.2f} s: {:.2f}\n", round + 1, import_times[round],
+                   load_times[round], import_times[round] / load_times[round]);
+    }
     fmt::print(
         "import of {} procedures ({} rows read): {:.2f} s, LOAD DATA of the same file {:.2f} s (medians of 3): "
-        "{:.2f} times LOAD DATA (at most 4)\n",
+        "{:.2f} times LOAD DATA (at most 1.5)\n",
         codes, imported, import_s, load_s, import_s / load_s);
     fmt::print("memory at the peak of the imports: {:.0f} MB (under 200)\n", status_mb("VmHWM"));
     bench::print_figure(
@@ -103,7 +107,7 @@ int measure(std::uint16_t port, const std::string& database, const fs::path& fil
          .measured = import_s,
          .unit = "s",
          .bare = load_s,
-         .aim = "ratio <= 4"});
+         .aim = "ratio <= 1.5"});
     bench::print_figure(
         {.name = "Peak memory of that import", .measured = status_mb("VmHWM"), .unit = "MB", .aim = "< 200"});
 

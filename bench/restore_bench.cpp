@@ -60,7 +60,8 @@ void measure_rounds(Measured& measured, const platform::Program& bare, const std
         reset_peak();
         ours.push_back(seconds_of(restore));
         measured.peak_mb = std::max(measured.peak_mb, peak_mb());
-        fmt::print("round {}: mariadb < dump {:.2f} s, restore {:.2f} s\n", round + 1, theirs.back(), ours.back());
+        fmt::print("round {}: mariadb < dump {:.2f} s, restore {:.2f} s: {:.2f}\n", round + 1, theirs.back(),
+                   ours.back(), ours.back() / theirs.back());
         std::fflush(stdout);
     }
     measured.ours_s = median(ours);
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
                  .measured = m.ours_s,
                  .unit = "s",
                  .bare = m.bare_s,
-                 .aim = m.rounds > 1 ? "ratio <= 1.3" : ""});
+                 .aim = m.rounds > 1 ? "ratio <= 1.1" : ""});
         }
         bench::print_figure(
             {.name = fmt::format("Restore time per MiB of dump at {} visits over that at {}: linear near 1",

@@ -325,6 +325,10 @@ void DumpReader::feed(std::string_view bytes) {
 void DumpReader::step(const char*& at, const char* end) {
     switch (state_) {
         case State::code:
+            if (streaming_ && watched_index_ == SIZE_MAX) {
+                stream_plain_rows(at, end);
+                if (at == end) return;
+            }
             code_byte(*at++);
             return;
         case State::word:
@@ -600,6 +604,106 @@ void DumpReader::step(const char*& at, const char* end) {
             word_.clear();
             return;
     }
+}
+
+void DumpReader::stream_plain_rows(const char*& at, const char* const end) {
+    const char* run = at;
+    const auto flush = [&] {
+        if (at > run) {
+            ended_completed_ = false;
+            send(std::string_view(run, static_cast<std::size_t>(at - run)));
+        }
+        run = at;
+    };
+    // A number that ends before the next value or the row's end; NULL as the reading writes it.
+    const auto plain_value = [&]() -> const char* {
+        const char* p = at;
+        if (*p == 'N') {
+            if (end - p < 5 || std::string_view(p, 4) != "NULL") return nullptr;
+            p += 4;
+        } else {
+            if (*p == '-') ++p;
+            const char* const number = p;
+            while (p < end && is_digit(*p)) ++p;
+            if (p == number) return nullptr;
+            if (p < end && *p == '.') {
+                const char* const fraction = ++p;
+                while (p < end && is_digit(*p)) ++p;
+                if (p == fraction) return nullptr;
+            }
+            // A longer one is refused by the reading.
+            if (static_cast<std::size_t>(p - number) > word_limit) return nullptr;
+        }
+        return p < end && (*p == ',' || *p == ')') ? p : nullptr;
+    };
+    // A text in single quotes that reaches the server as it stands: no line break or zero byte in it.
+    const auto plain_text = [&]() -> const char* {
+        for (const char* p = at + 1; p < end; ++p) {
+            switch (*p) {
+                case '\\':
+                    if (++p == end || *p == '\0' || *p == '\n' || *p == '\r') return nullptr;
+                    break;
+                case '\'':
+                    if (p + 1 == end) return nullptr;
+                    if (p[1] != '\'') return p + 1;
+                    ++p;
+                    break;
+                case '\0':
+                case '\n':
+                case '\r':
+                    return nullptr;
+                default:
+                    break;
+            }
+        }
+        return nullptr;
+    };
+    while (at < end) {
+        const char c = *at;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            flush();
+            if (c == '\n') ++line_;
+            run = ++at;
+            continue;
+        }
+        switch (row_) {
+            case Row::open:
+                if (c != '(') return flush();
+                ++at;
+                row_ = Row::value;
+                value_index_ = 0;
+                continue;
+            case Row::value: {
+                const char* after = c == '\'' ? plain_text() : plain_value();
+                if (!after) return flush();
+                at = after;
+                row_ = Row::after_value;
+                continue;
+            }
+            case Row::after_value:
+                if (c == ',') {
+                    row_ = Row::value;
+                    ++value_index_;
+                } else if (c == ')') {
+                    row_ = Row::after_row;
+                } else {
+                    return flush();
+                }
+                ++at;
+                continue;
+            case Row::after_row:
+                // Where the statement's part is full, the reading ends it.
+                if (c != ',' || statement_size_ + static_cast<std::size_t>(at - run) >= insert_part_size)
+                    return flush();
+                ++at;
+                row_ = Row::open;
+                continue;
+            case Row::signed_value:
+            case Row::introduced:
+                return flush();
+        }
+    }
+    flush();
 }
 
 void DumpReader::code_byte(char c) {

@@ -109,6 +109,8 @@ private:
     enum class Number : std::uint8_t { digits, zero, fraction, exponent, exponent_sign, exponent_digits };
 
     void step(const char*& at, const char* end);
+    /// The rows of an INSERT whose values need no change, a run of bytes at a time, up to what needs the tokens.
+    void stream_plain_rows(const char*& at, const char* end);
     void code_byte(char c);
     void end_word();
     void end_number();

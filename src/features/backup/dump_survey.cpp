@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -85,15 +89,58 @@ std::vector<std::string> columns_of(const Db& db, const std::string& database, c
 ReadOutcome read_dump(const ZipReader& archive, const std::string& entry, DumpReader& reader,
                       const std::function<bool()>& stopped, const std::function<void()>& on_refusal) {
     ReadOutcome outcome;
-    outcome.damage = failure_of([&] {
-        archive.read(entry, archive.unpacking_bound(entry), [&](std::string_view piece) {
-            if (!outcome.refusal && !stopped()) {
-                outcome.refusal = failure_of([&] { reader.feed(piece); });
-                if (outcome.refusal) on_refusal();
-            }
-            return true;
+    // Unpacked on a thread of its own, a few pieces ahead of the reader, which then waits for nothing but the text.
+    constexpr std::size_t pieces_ahead = 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> pieces;
+    bool unpacked = false;
+    bool abandoned = false;
+    std::thread unpacking([&] {
+        const auto damage = failure_of([&] {
+            archive.read(entry, archive.unpacking_bound(entry), [&](std::string_view piece) {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return pieces.size() < pieces_ahead || abandoned; });
+                if (abandoned) return false;
+                pieces.emplace_back(piece);
+                changed.notify_all();
+                return true;
+            });
         });
+        const std::lock_guard lock(mutex);
+        outcome.damage = damage;
+        unpacked = true;
+        changed.notify_all();
     });
+    // Whatever leaves early, the unpacking ends with it.
+    struct Ending {
+        std::function<void()> end;
+        ~Ending() { end(); }
+    } const ending{[&] {
+        {
+            const std::lock_guard lock(mutex);
+            abandoned = true;
+            changed.notify_all();
+        }
+        if (unpacking.joinable()) unpacking.join();
+    }};
+    // The rest is read through for its checksum, whatever stopped the reader.
+    while (true) {
+        std::string piece;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return !pieces.empty() || unpacked; });
+            if (pieces.empty()) break;
+            piece = std::move(pieces.front());
+            pieces.pop_front();
+            changed.notify_all();
+        }
+        if (!outcome.refusal && !stopped()) {
+            outcome.refusal = failure_of([&] { reader.feed(piece); });
+            if (outcome.refusal) on_refusal();
+        }
+    }
+    unpacking.join();
     if (!outcome.damage && !outcome.refusal && !stopped()) outcome.refusal = failure_of([&] { reader.finish(); });
     return outcome;
 }

@@ -27,6 +27,7 @@
 #include "db/stored_secrets.h"
 #include "db/temporary_space.h"
 #include "features/backup/backup.h"
+#include "features/backup/client_feed.h"
 #include "features/backup/dump_reader.h"
 #include "features/backup/dump_survey.h"
 #include "features/backup/server_causes.h"
@@ -810,23 +811,28 @@ struct LoadOutcome {
 LoadOutcome load_rows(const Db& db, const std::string& database, const ZipReader& archive, const std::string& entry,
                       platform::Process& client, const RestoreDatabases& names, const ReadingBounds& bounds) {
     LoadOutcome outcome;
+    ClientFeed feed(client);
+    const auto kill = [&] {
+        feed.stop();
+        client.kill();
+    };
     DumpReader reader(
-        {.write =
-             [&](std::string_view text) {
-                 if (!outcome.client_ended_early && !client.write_input(text)) outcome.client_ended_early = true;
-             },
+        {.write = [&](std::string_view text) { feed.add(text); },
          // A table that the dump fills without making it holds the dump's rows alone, as one that it
          // makes does: no default row of the program, no row of the practice beside them.
          .meets_table =
              [&](const std::string& table) {
+                 feed.drain();
                  db.execute(fmt::format("DELETE FROM {}.{}", backticked(names.loaded), backticked(table)));
              },
          .columns_of = [&](const std::string& table) { return columns_of(db, database, table); }},
         bounds.server_version, bounds.statement_bound);
     // Killed before its input ends, the client runs nothing of a statement that the reader did not finish.
     outcome.read = read_dump(
-        archive, entry, reader, [&] { return outcome.client_ended_early; }, [&] { client.kill(); });
-    if (outcome.read.damage || outcome.read.refusal) client.kill();
+        archive, entry, reader, [&] { return feed.client_ended(); }, kill);
+    if (outcome.read.damage || outcome.read.refusal) kill();
+    feed.finish();
+    outcome.client_ended_early = feed.client_ended();
     outcome.client = client.finish();
     return outcome;
 }

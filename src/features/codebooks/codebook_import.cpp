@@ -1,6 +1,12 @@
 #include "features/codebooks/codebook_import.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "core/code_pages.h"
 #include "core/failure.h"
@@ -61,25 +67,96 @@ std::uint64_t write_register(const Db& db, std::string_view code, std::string_vi
     return parsed.records.size();
 }
 
+/// The file's records in batches, read on a thread of their own while the server writes the batch before: the
+/// import then takes about what the server takes. A line refused stops the reading where it is, as it would alone.
+class BatchReading {
+public:
+    BatchReading(std::string_view text, char32_t separator, const DelimitedFormat& format)
+        : reading_([this, text, separator, &format] { read(text, separator, format); }) {}
+    ~BatchReading() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+            changed_.notify_all();
+        }
+        reading_.join();
+    }
+    BatchReading(const BatchReading&) = delete;
+    BatchReading& operator=(const BatchReading&) = delete;
+
+    /// The next batch, or nothing after the last; a line refused fails here, after the batches before it.
+    std::optional<Params> next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty() || done_; });
+        if (ready_.empty()) {
+            if (failed_) std::rethrow_exception(failed_);
+            return std::nullopt;
+        }
+        Params batch = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return batch;
+    }
+    /// Once the last batch was taken.
+    std::uint64_t records() const { return records_; }
+
+private:
+    static constexpr std::size_t batches_ahead = 4;
+
+    void read(std::string_view text, char32_t separator, const DelimitedFormat& format) {
+        const std::size_t batch_values = format.batch_size * format.columns.size();
+        try {
+            Params waiting;
+            waiting.reserve(batch_values);
+            std::size_t line_number = 0;
+            bool stopped = false;
+            for_each_line(text, [&](std::string_view line) {
+                if (stopped || !read_codebook_record(format, line, ++line_number, separator, waiting)) return;
+                ++records_;
+                if (waiting.size() == batch_values) {
+                    stopped = !give(std::move(waiting));
+                    waiting = {};
+                    waiting.reserve(batch_values);
+                }
+            });
+            if (!stopped && !waiting.empty()) give(std::move(waiting));
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            failed_ = std::current_exception();
+        }
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    bool give(Params batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ready_.size() < batches_ahead || stopped_; });
+        if (stopped_) return false;
+        ready_.push_back(std::move(batch));
+        changed_.notify_all();
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Params> ready_;
+    bool done_ = false;
+    bool stopped_ = false;
+    std::exception_ptr failed_;
+    std::uint64_t records_ = 0;
+    std::thread reading_;
+};
+
 std::uint64_t write_delimited(const Db& db, std::string_view text, char32_t separator, const DelimitedFormat& format) {
     const Db table = db.on_failure(fmt::format("Chyba zápisu do {}: ", format.table));
     const std::string full_batch = replace_statement(format, format.batch_size);
-    Params waiting;
-    waiting.reserve(format.batch_size * format.columns.size());
-    std::size_t rows = 0;
-    std::uint64_t records = 0;
-    std::size_t line_number = 0;
-    for_each_line(text, [&](std::string_view line) {
-        if (!read_codebook_record(format, line, ++line_number, separator, waiting)) return;
-        ++records;
-        if (++rows == format.batch_size) {
-            table.execute(full_batch, waiting);
-            waiting.clear();
-            rows = 0;
-        }
-    });
-    if (rows > 0) table.execute(replace_statement(format, rows), waiting);
-    return records;
+    BatchReading reading(text, separator, format);
+    while (const std::optional<Params> batch = reading.next()) {
+        const std::size_t rows = batch->size() / format.columns.size();
+        table.execute(rows == format.batch_size ? full_batch : replace_statement(format, rows), *batch);
+    }
+    return reading.records();
 }
 
 struct TransportRow {

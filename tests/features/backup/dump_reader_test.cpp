@@ -360,6 +360,49 @@ TEST(DumpReaderTest, ACutDumpIsRefusedAsIncomplete) {
     }
 }
 
+// Values as the dump tools write them pass as they stand, a run at a time; the rest token by token. Wherever the
+// dump is cut, the text is the same, and so is a refusal.
+TEST(DumpReaderTest, TheRowsReachTheServerTheSameWhereverTheDumpIsCut) {
+    const std::string begun = "DROP TABLE IF EXISTS `t`;\nCREATE TABLE `t` (a INT, b TEXT);\n";
+    struct Case {
+        std::string rows;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {"(1,'a'),\n(-2,NULL),\n(0.25,'it''s'),(007,'\\'\\\\')", "(1,'a'),(-2,NULL),(0.25,'it''s'),(007,'\\'\\\\')"},
+        {"( 1 , 'a' ) ,\t(2,'b')", "(1,'a'),(2,'b')"},
+        {"(null,'x'),(-1.5e3,''''),(+3,'\\0')", "(NULL,'x'),(-1.5e3,''''),(+3,'\\0')"},
+        {"(1,'a\nb'),(2,'c\rd'),(3,'e\\\nf'),(4,'g\\\rh')", "(1,'a\\nb'),(2,'c\\rd'),(3,'e\\nf'),(4,'g\\rh')"},
+        {std::string("(1,'a") + '\0' + "b')", "(1,'a\\0b')"},
+        {"(0x41,_binary 'y'),(1.,X'00')", "(0x41,_binary 'y'),(1.,X'00')"},
+        {"(- 1,'a'),(2)", "(-1,'a'),(2)"},
+        {"(1,'a')x", ""},
+        {"(1,'a''b'", ""},
+        {"(1,'a' 'b')", ""},
+        {"(1" + std::string(300, '7') + ",'a')", ""},
+        {"(1a,'x')", ""},
+        {"(NULLx,'x')", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string dump = begun + "INSERT INTO `t` VALUES " + c.rows + ";\nUNLOCK TABLES;\n";
+        SCOPED_TRACE(dump);
+        const Read whole = read(dump);
+        for (const std::size_t piece : {2, 3, 5, 7}) {
+            const Read cut = read_in_pieces(dump, piece);
+            EXPECT_EQ(cut.refusal, whole.refusal) << piece;
+            if (!whole.refusal) {
+                EXPECT_EQ(cut.text, whole.text) << piece;
+            }
+        }
+        if (c.sent.empty()) {
+            EXPECT_NE(whole.refusal, std::nullopt);
+        } else {
+            ASSERT_EQ(whole.refusal, std::nullopt);
+            EXPECT_THAT(whole.text, HasSubstr("INSERT INTO `t`(`a`, `b`) VALUES " + c.sent + ";\n"));
+        }
+    }
+}
+
 TEST(DumpReaderTest, TheRowsOfALongInsertReachTheServerInPartsOfBoundedSizeThatNeverSplitARow) {
     constexpr std::size_t part = 256 << 10;
     const std::string head = "INSERT IGNORE INTO `t` VALUES ";

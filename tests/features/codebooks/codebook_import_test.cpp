@@ -118,6 +118,14 @@ TEST_F(CodebookImportTest, AFailingBatchLeavesTheCodebookAsItWas) {
     EXPECT_THAT(rows("SELECT kod, nazev FROM cis_vzp_pzt"), ElementsAre("P00001|Starý"));
 }
 
+TEST_F(CodebookImportTest, ALineThatIsNoTextRefusesTheFileAfterBatchesWereWritten) {
+    std::string file;
+    for (int i = 0; i < 900; ++i) file += fmt::format("P{:05},,Prostředek {}\n", i, i == 849 ? "\x01" : "");
+    db.execute("INSERT INTO cis_vzp_pzt (kod, nazev) VALUES ('P00001', 'Starý')");
+    EXPECT_THAT(import_error("pzt", in_code_page(file, CodePage::cp852)), HasSubstr("řádek 850 obsahuje řídicí znaky"));
+    EXPECT_THAT(rows("SELECT kod, nazev FROM cis_vzp_pzt"), ElementsAre("P00001|Starý"));
+}
+
 TEST_F(CodebookImportTest, FilesThatCannotBeReadOrHaveNoFormat) {
     EXPECT_THAT(
         failure_of([&] {
