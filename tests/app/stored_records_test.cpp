@@ -943,7 +943,8 @@ TEST_F(StoredRecords, EveryCommandOnAStoredRecordGoneOrChangedElsewhereRefusesAn
 TEST_F(StoredRecords, EveryCommandOnAStoredRecordHeldElsewhereSaysSoAndDoesNothing) {
     const Db root = server.connect();
     const auto wait = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout");
-    root.execute("SET GLOBAL innodb_lock_wait_timeout = 1");
+    // The server gives up a lock wait at once: what the command does then is what it does after any wait.
+    root.execute("SET GLOBAL innodb_lock_wait_timeout = 0");
     held_station = another_workstation();
     std::vector<std::string> failures;
     int cases = 0;

@@ -25,7 +25,8 @@ protected:
 };
 
 TEST_F(PoolTest, ReusesAConnectionAndClosesThoseLeftIdle) {
-    const auto pool = Pool::open(server.login(database), {.connections = 3, .wait = 5s, .idle = 1s});
+    constexpr auto idle = 1s;
+    const auto pool = Pool::open(server.login(database), {.connections = 3, .wait = 5s, .idle = idle});
     {
         const Db first = pool->acquire(), second = pool->acquire(), third = pool->acquire();
         EXPECT_EQ(connections(), 3);
@@ -34,7 +35,8 @@ TEST_F(PoolTest, ReusesAConnectionAndClosesThoseLeftIdle) {
     EXPECT_EQ(id(), id()) << "an idle connection is handed out again";
     EXPECT_EQ(connections(), 3);
 
-    std::this_thread::sleep_for(1500ms);
+    // Past the idle time, so that the next acquire closes the two connections that it did not need.
+    std::this_thread::sleep_for(idle + 500ms);
     EXPECT_EQ(pool->acquire().one<int>("SELECT 1"), 1);
     // The server ends a session a moment after the pool has closed it: the count is read until it has.
     wait_until(

@@ -340,17 +340,24 @@ protected:
         const auto work = [&](Watch& watch) {
             for (std::size_t index; (index = next++) < commands.size();) {
                 const CommandCases& command = commands[index];
-                auto workstation =
-                    connected ? std::make_unique<Workstation>(server, database) : std::make_unique<Workstation>();
-                for (const Case& each : command.cases) {
-                    {
-                        const std::lock_guard lock(watch.mutex);
-                        watch.doing = command.name + ' ' + each.label;
+                // What the test itself fails at is told by its command, not by an end of the whole program.
+                try {
+                    auto workstation =
+                        connected ? std::make_unique<Workstation>(server, database) : std::make_unique<Workstation>();
+                    for (const Case& each : command.cases) {
+                        {
+                            const std::lock_guard lock(watch.mutex);
+                            watch.doing = command.name + ' ' + each.label;
+                        }
+                        watch.started_ms = now_ms();
+                        const Reply reply = workstation->dispatcher().run(command.name, with_raw_parts(each.arguments));
+                        watch.started_ms = 0;
+                        judge(command.name + ' ' + each.label, reply);
                     }
-                    watch.started_ms = now_ms();
-                    const Reply reply = workstation->dispatcher().run(command.name, with_raw_parts(each.arguments));
+                } catch (const std::exception& failed) {
                     watch.started_ms = 0;
-                    judge(command.name + ' ' + each.label, reply);
+                    const std::lock_guard lock(faults_mutex);
+                    faults.push_back(fmt::format("{}: the test could not go on: {:.300}", command.name, failed.what()));
                 }
             }
             ++finished;

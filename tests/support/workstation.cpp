@@ -1,6 +1,7 @@
 #include "support/workstation.h"
 
 #include "app/assembly.h"
+#include "core/failure.h"
 #include "features/patients/record_counts.h"
 
 namespace talvoran::test {
@@ -18,8 +19,9 @@ Workstation::Workstation(std::vector<std::string> arguments)
 
 Workstation::Workstation(const DatabaseServer& server, const std::string& database) : Workstation() {
     const DatabaseState connected{Pool::open(server.login(database)), server.url(database)};
-    // As the program's connection does: what a command then writes moves the list's counts from there on.
-    patients::ensure_record_counts(connected.pool->acquire());
+    // As the program's connection does: what a command then writes moves the list's counts from there on. Held
+    // elsewhere just now (another station counting), the counts are made by the first command that needs them.
+    failure_of([&] { patients::ensure_record_counts(connected.pool->acquire()); });
     state_->database.change([&](DatabaseState& current) { current = connected; });
 }
 

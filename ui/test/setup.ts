@@ -1,11 +1,8 @@
-import { cleanup, configure } from '@testing-library/preact';
+import { configure } from '@testing-library/preact';
 import { afterEach, beforeEach } from 'vitest';
 // The program's side first: the page's bridge looks for the channel when it is loaded.
-import { drawDelaysFor, replyDelaySetting, resetProgram, unheardCalls } from './program';
-import { forgetPatients } from '../src/areas/patients/patient_register';
-import { resetSync } from '../src/areas/codebooks/codebook_sync';
-import { keepStatus } from '../src/session/system_status';
-import { pendingPageTimers } from './timers';
+import { drawDelaysFor, replyDelaySetting } from './program';
+import { leavePage } from './page_left';
 
 // A busy machine may take longer than a second to draw what a test waits for; a wait ends as soon as it is drawn.
 configure({ asyncUtilTimeout: 5000 });
@@ -23,16 +20,7 @@ beforeEach(({ task, onTestFailed }) => {
 afterEach(() => {
     // A reply still to come would land in the next test's page: in its shared registers and notices, or as the answer
     // that it waits for. The test must wait for it (`replied`) and look at what it did.
-    const unheard = unheardCalls();
-    cleanup();
-    // A timer of the page's that is still set once every component has gone would fire into a document that may no
-    // longer exist.
-    const left = pendingPageTimers();
-    resetProgram();
-    // What the page keeps beside its screens, for the next screen that opens.
-    forgetPatients();
-    resetSync();
-    keepStatus(null);
+    const { unheard, timers } = leavePage();
     if (unheard.length) throw new Error(`Test skončil dřív, než stránka vyslechla odpověď na: ${unheard.join(', ')}`);
-    if (left.length) throw new Error(`Časovač stránky přežil svou komponentu:\n${left.join('\n')}`);
+    if (timers.length) throw new Error(`Časovač stránky přežil svou komponentu:\n${timers.join('\n')}`);
 });

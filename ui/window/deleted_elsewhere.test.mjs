@@ -423,11 +423,15 @@ exec '${real}' "$@"
         }
     });
 
-    /// Answers yes to each question that the press asks, until none comes.
-    async function answerYes() {
+    /// Answers yes to each question that the press asks, until the refusal says what it should: a question comes after
+    /// the program's answer, whenever that comes.
+    async function answerYesUntil(selector, text) {
         for (;;) {
-            const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-            if (!asked) return;
+            await page.waitForFunction((where, told) => !!document.querySelector('#question-yes')?.getClientRects().length
+                || document.querySelector(where)?.textContent === told, { timeout: 30_000 }, selector, text)
+                .catch(async () => assert.fail(`no question came, and the refusal said „${await page.$eval(selector, (line) => line.textContent).catch(() => '')}“, not „${text}“`));
+            const asked = await page.$('#question-yes');
+            if (!asked || !(await asked.isVisible())) return;
             // The next question may take the same dialog's place: it is told by its words.
             const words = await page.evaluate(() => document.querySelector('#question-yes').closest('[role=dialog], dialog')?.textContent ?? '');
             await asked.click();
@@ -443,7 +447,7 @@ exec '${real}' "$@"
         const before = fs.readdirSync(at.home).sort();
         await remove();
         await click(page, button);
-        await answerYes();
+        await answerYesUntil(said, text);
         await refusalSays(said, text);
         assert.deepEqual(fs.readdirSync(at.home, { recursive: true }).filter((name) => /(^|\/)[KF]DAVKA\.\w+$/i.test(String(name))), [],
             'a file of the record gone was written');
@@ -482,9 +486,9 @@ exec '${real}' "$@"
         await see('#corrective-form #create-corrective');
         await invoke('delete_billing_document_from_batch', { documentId: left.id });
         await click(page, '#create-corrective');
-        await answerYes();
-        await refusalSays('#corrective-form .error[role=alert]',
-            `Doklad ${left.documentNumber} z dávky č. ${batch.batchNumber} (${String(batch.month).padStart(2, '0')}/${batch.year}) mezitím smazala jiná stanice; nic se nevytvořilo.`);
+        const refused = `Doklad ${left.documentNumber} z dávky č. ${batch.batchNumber} (${String(batch.month).padStart(2, '0')}/${batch.year}) mezitím smazala jiná stanice; nic se nevytvořilo.`;
+        await answerYesUntil('#corrective-form .error[role=alert]', refused);
+        await refusalSays('#corrective-form .error[role=alert]', refused);
         assert.equal((await invoke('get_billing_batches')).length, 1, 'a corrective batch was made');
         await waitUntil('the document leaves its batch\'s list', async () => (await page.$$('#batch-documents [role=option]')).length === 0, 10_000);
         // The list ticks it no more, while the panel still names what it was asked to take.

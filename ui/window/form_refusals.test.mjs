@@ -3,7 +3,7 @@
 // scroll beside the patient's list.
 import assert from 'node:assert/strict';
 import {
-    click, describe, installAndLogIn, it, pageTimersRun, picture, seen, shown, textOf, typeInto, useDesktop, valueOf,
+    answerIfAsked, click, describe, installAndLogIn, it, pageTimersRun, picture, seen, shown, textOf, typeInto, useDesktop, valueOf,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -70,6 +70,14 @@ describe("a form's refusal", () => {
 
     const see = (selector, timeout) => seen(page, selector, { timeout });
 
+    /// A question that comes after an answer of the program comes whenever it comes: it is answered, and then what was
+    /// waited for is there.
+    const answeredOr = async (selector) => {
+        await page.waitForFunction((shown) => !!document.getElementById('question-yes') || !!document.querySelector(shown),
+            { timeout: 30_000 }, selector);
+        if (await page.$('#question-yes')) await click(page, '#question-yes');
+    };
+
     /// At each size: the press refused, over nothing, and its picture. A refusal of a field brings that field into view
     /// with the focus; any other comes into view itself, and one over another workstation's change with the focus on
     /// its field where the field fits beside it, else on the button.
@@ -125,8 +133,7 @@ describe("a form's refusal", () => {
     it("of a visit lies over no field and no button", async () => {
         await click(page, '#tab-visits');
         // The vaccination's unsaved change is left.
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
+        await answerIfAsked(page);
         await see('#new-visit');
         await click(page, '#new-visit');
         await see('#visit-form');
@@ -137,11 +144,9 @@ describe("a form's refusal", () => {
     });
 
     it("of a visit's line that another workstation changed meanwhile stands beside the button, the line marked", async () => {
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
+        await answerIfAsked(page);
         await click(page, '[data-edit]');
-        const left = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (left) await left.click();
+        await answerIfAsked(page);
         await see('#visit-form [aria-label="Počet výkonu 09543"]');
         await typeInto(page, '#visit-form [aria-label="Počet výkonu 09543"]', '3');
         let count = 3;
@@ -158,8 +163,7 @@ describe("a form's refusal", () => {
         await refusedAtEachSize('#visit-form', async () => {
             await otherSaves();
             await page.$eval('#save-visit', (button) => button.click());
-            const policy = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-            if (policy) await policy.click();
+            await answeredOr('#visit-form .error[role=alert]');
         }, 'visit-line-changed-elsewhere', { changedElsewhere: true });
         const shownText = await page.$eval('#visit-form', (form) => form.textContent);
         assert.match(shownText, /Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „5“/);
@@ -168,12 +172,6 @@ describe("a form's refusal", () => {
     });
 
     it("of a visit's line refused here or deleted elsewhere stands above the button bar, the line marked in view", async () => {
-        // A question comes whenever it comes: it is answered, and then what was waited for is there.
-        const answeredOr = async (selector) => {
-            await page.waitForFunction((shown) => !!document.getElementById('question-yes') || !!document.querySelector(shown),
-                { timeout: 30_000 }, selector);
-            if (await page.$('#question-yes')) await click(page, '#question-yes');
-        };
         // An older visit with more care, whose last lines lie near the button bar, on the card opened anew; the form
         // left open with what was typed is left.
         const older = await page.evaluate(async (patient) => (await talvoran.invoke('create_patient_visit', { input: { patientId: patient,
@@ -242,8 +240,7 @@ describe("a form's refusal", () => {
 
     it("of a procedure outside a visit that another workstation changed meanwhile marks the field beside the button", async () => {
         await click(page, '#tab-care');
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
+        await answerIfAsked(page);
         await see('#outside-procedures [role=option]');
         await page.$eval('#outside-procedures [role=option]', (row) => row.dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
         await see('#procedure-form [name=count]');
@@ -269,8 +266,7 @@ describe("a form's refusal", () => {
         await page.evaluate((id) => talvoran.invoke('save_patient_cash_receipt', { input: { patientId: id, issueDate: '2026-01-05', issueTime: '10:20',
             items: [{ purpose: 'Výpis ze zdravotní dokumentace', amount: 300 }] } }), patientId);
         await click(page, '#tab-cash');
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
+        await answerIfAsked(page);
         await see('#receipt-list [role=option]');
         await click(page, '#receipt-list [role=option]');
         await click(page, '#edit-receipt');
@@ -306,8 +302,7 @@ describe("a form's refusal", () => {
                 year: now.getFullYear(), month: now.getMonth() + 1, pointValue: '', icz: '', branchCode: '', collectUnbilledProcedures: true, notes: '' } });
         }, patientId);
         await click(page, '#menu-billing');
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
+        await answerIfAsked(page);
         await see('#batch-list [role=option]');
         await click(page, '#batch-list [role=option]');
         await page.keyboard.press('Enter');

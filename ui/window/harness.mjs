@@ -480,11 +480,18 @@ export async function seen(page, selector, { timeout = 30_000, unseen } = {}) {
     }
 }
 
+/// Answers yes where the page asked, as it handled the action just done, whether unsaved changes may go: it asks as it
+/// takes the click, so that once it has drawn after it the question is there or none comes.
+export async function answerIfAsked(page) {
+    await drawn(page);
+    const asked = await page.$('#question-yes');
+    if (asked && (await asked.isVisible())) await asked.click();
+}
+
 /// Goes elsewhere by a click, leaving what the last screen held: the page asks first.
 export async function leave(page, selector) {
     await click(page, selector);
-    const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-    if (asked) await asked.click();
+    await answerIfAsked(page);
 }
 
 /// From the start screen of an empty home to the list of patients: the program started (with `env` beside its

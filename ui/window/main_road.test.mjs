@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-    after, before, click, closedPort, describe, drawn, emptyHome, endingTheProgram, errorsShown, heardBack, it, picture,
+    after, answerIfAsked, before, click, closedPort, describe, drawn, emptyHome, endingTheProgram, errorsShown, heardBack, it, picture,
     removeHome, shown, sleep, startDesktop, startProgram, stop, stopAll, textOf, typeInto, valueOf, waitUntil,
 } from './harness.mjs';
 
@@ -296,8 +296,7 @@ describe("a newcomer's first day", () => {
     async function leaveForm() {
         if (!(await page.$('#back-to-list'))) return;
         await click(page, '#back-to-list');
-        const asked = await page.waitForSelector('#question-yes', { visible: true, timeout: 1500 }).catch(() => null);
-        if (asked) await asked.click();
+        await answerIfAsked(page);
         await see('#patient-list');
     }
 

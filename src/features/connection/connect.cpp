@@ -18,8 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::seconds connect_wait = 20s;
-
 /// Two connects at once would both migrate the same database.
 struct Connecting {
     std::mutex one_at_a_time;

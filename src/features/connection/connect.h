@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "commands/app_state.h"
 
 namespace talvoran::connection {
+
+/// How long a connect waits for the server's name to be looked up, and then for the server itself.
+inline constexpr std::chrono::seconds connect_wait{20};
 
 struct ConnectOutcome {
     bool connected = false;

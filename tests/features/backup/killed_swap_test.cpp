@@ -324,22 +324,19 @@ TEST_F(KilledSwapTest, ASwapWhoseSecondRenameIsRefusedLeavesThePracticeAsItWasAn
     EXPECT_EQ(fingerprint(), restored);
 }
 
-// The same moments, each on a server of its own that has known no restore before.
-TEST(KilledSwapOnAFreshServerTest, AServerKilledOnceDuringOrJustAfterTheSwapStartsAndTellsTheOutcomeOnce) {
-    int as_before = 0;
-    int as_restored = 0;
-    for (const auto after : spread_moments) {
-        SCOPED_TRACE(fmt::format("a fresh server killed {} ms after the swap was let go", after.count()));
-        class Round : public KilledSwapTest {
-            void TestBody() override {}
-        } round;
-        round.kill_during_swap(after);
-        as_before += round.as_before;
-        as_restored += round.as_restored;
-        if (testing::Test::HasFatalFailure()) return;
-    }
-    std::cout << fmt::format("as before: {}, as restored: {}\n", as_before, as_restored);
+// The same moments, each on a server of its own that has known no restore before: a case each, so that the shards of
+// the suite share them.
+class KilledSwapOnAFreshServerTest : public KilledSwapTest,
+                                     public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(KilledSwapOnAFreshServerTest, AServerKilledOnceDuringOrJustAfterTheSwapStartsAndTellsTheOutcomeOnce) {
+    kill_during_swap(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachMoment, KilledSwapOnAFreshServerTest, testing::ValuesIn(spread_moments),
+                         [](const testing::TestParamInfo<std::chrono::milliseconds>& moment) {
+                             return fmt::format("After{}ms", moment.param.count());
+                         });
 
 }  // namespace
 }  // namespace talvoran::test

@@ -87,11 +87,15 @@ TEST_F(ConnectTest, TriesNoAdministratorOnAnotherComputer) {
     if (const auto& entry = own_mount_and_network(); !entry.why_not.empty()) \
     GTEST_SKIP() << "needs a network and mounts of its own, which this computer does not give: " << entry.why_not
 
+/// How long the offline network's name server keeps a question before the lookup gives up: well past a connect's wait.
+constexpr std::chrono::seconds name_server_wait{3 * connection::connect_wait};
+
 /// A command of a driver in a network of its own, whose name server takes the questions and never answers, as an
 /// offline practice's; `looked_up_in` is where the computer looks names up. Its answer, and how long it took.
 std::pair<json, std::chrono::steady_clock::duration> offline(const Sandbox& sandbox, const json& request,
                                                              const std::string& looked_up_in) {
-    const fs::path name_servers = sandbox.write("resolv.conf", "nameserver 127.0.0.1\noptions timeout:60 attempts:1\n");
+    const fs::path name_servers = sandbox.write(
+        "resolv.conf", fmt::format("nameserver 127.0.0.1\noptions timeout:{} attempts:1\n", name_server_wait.count()));
     const fs::path sources = sandbox.write("nsswitch.conf", "hosts: " + looked_up_in + "\n");
     const std::string network = R"(
 import fcntl, socket, struct, subprocess, sys
@@ -135,14 +139,16 @@ TEST_F(ConnectTest, ANameThatGivesNoAddressIsGivenUpInTimeAndInCzech) {
               "přeložit na adresu do 20 s, jmenný server (DNS) neodpovídá; zadejte adresu IP serveru nebo "
               "zkontrolujte připojení k síti.)");
     // The connect's own time-out, once, and not the name server's.
-    EXPECT_LT(waited, std::chrono::seconds(30));
+    EXPECT_GE(waited, connection::connect_wait);
+    EXPECT_LT(waited, name_server_wait);
 
     // Without the name server, as a computer that knows only its own names.
     std::tie(message, waited) = save("databaze-ordinace", "files");
     EXPECT_EQ(message,
               "Nepřipojeno k MariaDB (chyba spojení s databází: Počítač s názvem „databaze-ordinace“ se v "
               "síti nenašel; zkontrolujte adresu serveru.)");
-    EXPECT_LT(waited, std::chrono::seconds(10));
+    // Told at once: no wait of the connect's own.
+    EXPECT_LT(waited, connection::connect_wait);
 
     // An address that no way leads to, in a network that has only its own loopback.
     std::tie(message, waited) = save("192.0.2.1", "files");

@@ -1,8 +1,10 @@
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "features/drug_agency/agency_fixture.h"
+#include "support/timing.h"
 
 namespace talvoran::test {
 namespace {
@@ -159,19 +161,25 @@ namespace {
 TEST_F(PrescriptionSendTest, ASlowAgencyHoldsUpNoOtherCommand) {
     const auto slow = add_prescription();
     const auto other = add_prescription();
-    peer.answer([](const WebPeer::Request&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The agency answers only once the other work below is done: done while the send waits, it waited for nothing of
+    // the send's.
+    std::promise<void> done_meanwhile;
+    const std::shared_future<void> may_answer = done_meanwhile.get_future().share();
+    peer.answer([may_answer](const WebPeer::Request&) {
+        may_answer.wait();
         return http_answer(200, accepted_answer);
     });
     auto sending = std::async(std::launch::async, [&] {
         return workstation.run("send_prescription_to_sukl", {{"prescriptionId", slow}, {"actorUsername", "lekar"}});
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto started = std::chrono::steady_clock::now();
+    // Let go however the work meanwhile ends, before the send is waited for.
+    std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)> answers(
+        &done_meanwhile, [](std::promise<void>* done) { done->set_value(); });
+    wait_until("the agency is asked", [&] { return !peer.requests().empty(); });
     db.execute("UPDATE recepty SET poznamka_rcp = 'upraveno' WHERE id = ?", slow);
     EXPECT_EQ(error_of("check_prescription_status_in_sukl", {{"prescriptionId", other}}),
               "Tento doklad nemá přidělené ID SÚKL (nebyl odeslán do SÚKL).");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
+    answers.reset();
     EXPECT_TRUE(sending.get().ok);
 }
 

@@ -2,6 +2,7 @@
 
 #include "crypto/passwords.h"
 #include "db/data_generation.h"
+#include "db/named_lock.h"
 #include "db/stored_secrets.h"
 #include "features/legacy_import/export_file.h"
 #include "support/command_test.h"
@@ -365,19 +366,23 @@ TEST_F(ImportRun, AStationThatWritesOrLogsInWhileTheTakeOverLoadsIsRefusedAtOnce
           {"drok", ""},
           {"dcid", ""}}},
     };
+    // At once: before the shortest wait that a write could meet, a record's lock or a row that the load holds.
+    const auto at_once = std::min<std::chrono::seconds>(
+        record_lock_wait,
+        std::chrono::seconds(server.connect().one<std::int64_t>("SELECT @@GLOBAL.innodb_lock_wait_timeout")));
     for (const auto& [what, command, input] : saves) {
         SCOPED_TRACE(what);
         const auto began = std::chrono::steady_clock::now();
         const Reply reply = other->run(command, {{"input", input}});
         const auto took = std::chrono::steady_clock::now() - began;
         EXPECT_EQ(reply.text, being_taken_over);
-        EXPECT_LT(took, std::chrono::milliseconds(2500)) << "not after the server's lock wait";
+        EXPECT_LT(took, at_once) << "not after a lock wait";
     }
     // A program that starts now begins no session on data that the take-over replaces.
     const auto started = another_workstation();
     const auto began = std::chrono::steady_clock::now();
     const Reply login = started->run("login_user", {{"username", "talvoran"}, {"password", "heslo"}});
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, at_once);
     EXPECT_EQ(login.text,
               "Na jiné stanici právě probíhá převzetí dat staršího programu, které nahradí data databáze. Přihlaste se "
               "prosím, až převzetí skončí.");

@@ -1,13 +1,14 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import commandTable from '../generated/commands.ts?raw';
-import { AreaUnderTest } from '../../test/area';
-import { answer, answerOthers, replied, resetProgram, sent } from '../../test/program';
-import { LoggedIn } from '../../test/session';
-import { hasUnsaved } from '../common/unsaved';
-import { storedRecords } from '../../test/stored';
-import type { Area } from '../session/areas';
-import { areas } from './areas';
+import commandTable from '../src/generated/commands.ts?raw';
+import { AreaUnderTest } from './area';
+import { answer, answerOthers, drawDelaysFor, replied, resetProgram, sent } from './program';
+import { LoggedIn } from './session';
+import { hasUnsaved } from '../src/common/unsaved';
+import { storedRecords } from './stored';
+import { leavePage } from './page_left';
+import type { Area } from '../src/session/areas';
+import { areas } from '../src/app/areas';
 
 // Every form that a row of an area's lists opens in a panel, found by opening each list's first row: what it shows after
 // its save when another station changed the fields that it left alone, and what a late answer of its save, or of what
@@ -214,9 +215,22 @@ const identity = () => JSON.stringify([panel()?.getAttribute('aria-label') ?? nu
 // A choice whose stored value is none of its options shows one that the page draws as it likes: the texts tell a record.
 const valuesOf = () => [...(formOf()?.querySelectorAll<HTMLInputElement>('input[name]:not([type=checkbox]), textarea[name]') ?? [])].map((field) => `${field.name}=${field.value}`);
 
-describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as const))('the area „%s“', (_, area) => {
-    it('shows in each form after its save what is stored, another station\'s change of the fields that it left alone included', async () => {
-        for (const found of await formsOf(area)) {
+/// The tests of every area in this place of the page (the patient's card, the practice, the administration) that opens
+/// a form from its lists: the forms are found first, once for each area, and each is a test of its own, so that what
+/// one test waits for is one form's calls, however many forms its area has. A file a place, run side by side.
+export async function describeAfterSave(place: Area['place']) {
+    const walked: [string, Area, (readonly [string, Found])[]][] = [];
+    for (const area of areas.filter((each) => each.place === place)) {
+        const name = `${area.place} › ${area.title}`;
+        drawDelaysFor(`the area „${name}“ › its forms`);
+        const forms = (await formsOf(area)).map((found) => [found.name, found] as const);
+        await replied();
+        const { unheard, timers } = leavePage();
+        if (unheard.length || timers.length) throw new Error(`Hledání formulářů nechalo běžet: ${[...unheard, ...timers].join(', ')}`);
+        if (forms.length) walked.push([name, area, forms]);
+    }
+    describe.each(walked)('the area „%s“', (_, area, forms) => {
+        it.each(forms)('shows in „%s“ after its save what is stored, another station\'s change of the fields that it left alone included', async (_, found) => {
             const shown = await fresh(area);
             await enter(shown.root, found.place);
             const record = (await openFirst(shown, found))!;
@@ -238,16 +252,14 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             await replied();
             expect(saves, `${found.name}: uložení neodešlo (${sent.slice(before).map((call) => call.command).join(', ')}): ${formOf()?.textContent}`).toBe(1);
             // A form that closes after its save shows nothing stale.
-            if (!formOf()) continue;
+            if (!formOf()) return;
             for (const [name, , now] of theirs) expect(fieldOf(name)?.value, `${found.name}: ${name}`).toBe(String(now));
             expect(fieldOf(field.name)?.value, `${found.name}: ${field.name}`).toBe(value);
             for (const [name, was, now] of theirs)
                 if (/\p{L}{3}/u.test(was) && title.includes(was)) expect(panel()!.getAttribute('aria-label'), `${found.name}: nadpis po ${name}`).toContain(String(now));
-        }
-    });
+        });
 
-    it('keeps in each form what was typed while its save ran, unsaved beside the stored record, and its next save stores both and closes a form that closes once saved', async () => {
-        for (const found of await formsOf(area)) {
+        it.each(forms)('keeps in „%s“ what was typed while its save ran, unsaved beside the stored record, and its next save stores both and closes a form that closes once saved', async (_, found) => {
             const shown = await fresh(area);
             await enter(shown.root, found.place);
             const record = (await openFirst(shown, found))!;
@@ -279,7 +291,7 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
                 expect(second.closest('form')?.getAttribute('aria-busy'), found.name).toBe('true');
                 release();
                 await replied();
-                continue;
+                return;
             }
             // Typed while the save is under way.
             fireEvent.input(second, { target: { value: typedLater } });
@@ -306,11 +318,10 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             expect(plain(record[second.name]), `${found.name}: uloženo ${second.name}`).toBe(plain(typedLater));
             if (second !== field) expect(plain(record[field.name]), `${found.name}: uloženo ${field.name}`).toBe(plain(stored[field.name]));
             if (formOf()) expect(hasUnsaved(), `${found.name}: uloženo vše`).toBe(false);
-        }
-    });
+        });
 
-    it.each(['save', 'reads after it'] as const)('leaves a panel that the person opened before the answer of the %s came as it is', async (late) => {
-        for (const found of await formsOf(area)) {
+        it.each(forms.flatMap(([name, found]) => (['save', 'reads after it'] as const).map((late) => [name, late, found] as const)))(
+            'after the save of „%s“ leaves a panel that the person opened before the answer of the %s came as it is', async (_, late, found) => {
             const shown = await fresh(area);
             await enter(shown.root, found.place);
             const record = (await openFirst(shown, found))!;
@@ -345,6 +356,6 @@ describe.each(areas.map((area) => [`${area.place} › ${area.title}`, area] as c
             release();
             await replied();
             expect(JSON.parse(identity()), found.name).toEqual(JSON.parse(opened));
-        }
+        });
     });
-});
+}
