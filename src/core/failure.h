@@ -66,6 +66,12 @@ private:
     throw Failure(std::string(sentence), Refusal{.kind = kind});
 }
 
+/// Fails with the sentence of a record that another station deleted meanwhile, so that the page leaves it.
+template <class... Args>
+[[noreturn]] void fail_gone(fmt::format_string<Args...> text, Args&&... args) {
+    fail_as(RefusalKind::deleted_elsewhere, fmt::format(text, std::forward<Args>(args)...));
+}
+
 /// The refusal that `cause` carries, none where it is no `Failure`.
 inline Refusal refusal_of(const std::exception& cause) {
     const auto* failure = dynamic_cast<const Failure*>(&cause);

@@ -114,8 +114,8 @@ void refuse_gone_batches(const Db& db, const std::vector<std::int64_t>& batch_id
     for (const std::int64_t id : batch_ids)
         if (std::ranges::find(found, id) == found.end()) gone.push_back(std::to_string(id));
     if (gone.empty()) return;
-    fail("{} (ID {}), mezitím smazala jiná stanice; nic se neuložilo.",
-         gone.size() == 1 ? "Dávku, kterou faktura účtuje" : "Dávky, které faktura účtuje", join(gone, ", "));
+    fail_gone("{} (ID {}), mezitím smazala jiná stanice; nic se neuložilo.",
+              gone.size() == 1 ? "Dávku, kterou faktura účtuje" : "Dávky, které faktura účtuje", join(gone, ", "));
 }
 
 /// The invoice's amounts made again from the batches that it bills now. Capitation that an invoice keeps apart from its
