@@ -50,6 +50,12 @@ std::string holds(const std::optional<std::string>& text) {
     return fmt::format("nyní obsahuje „{}“", *text);
 }
 
+/// A line's field as a refusal names it: the line's key and the field's, „12.quantity“; a line alone by its key.
+std::string line_key(const std::optional<std::int64_t>& member, std::string_view field = {}) {
+    const std::string key = member ? std::to_string(*member) : std::string("0");
+    return field.empty() ? key : fmt::format("{}.{}", key, field);
+}
+
 bool same(const Json& one, const Json& other, const ComparedField& field) {
     return text_of(one.find(field.key)) == text_of(other.find(field.key));
 }
@@ -71,13 +77,17 @@ void check_removed(const ListMember& was, const ListMember* now, const std::vect
                    const ListWords& words) {
     if (!now) return;
     std::vector<std::string> changed;
+    std::vector<RefusedField> named;
     for (const ComparedField& field : fields)
-        if (!same(was.values, now->values, field))
-            changed.push_back(
-                fmt::format("pole „{}“ {}", field.label, holds(shown(now->values.find(field.key), field))));
+        if (!same(was.values, now->values, field)) {
+            const auto stored = shown(now->values.find(field.key), field);
+            changed.push_back(fmt::format("pole „{}“ {}", field.label, holds(stored)));
+            named.push_back({line_key(now->key, field.key), field.label, stored});
+        }
     if (changed.empty()) return;
-    fail("{} „{}“, kterou jste odebrali, mezitím změnila jiná stanice: {}. {}", words.member, now->name,
-         join(changed, "; "), nothing_saved(words));
+    throw Failure(fmt::format("{} „{}“, kterou jste odebrali, mezitím změnila jiná stanice: {}. {}", words.member,
+                              now->name, join(changed, "; "), nothing_saved(words)),
+                  {.kind = RefusalKind::changed_elsewhere, .fields = std::move(named)});
 }
 
 /// A member that this station changed: each field that it changed must hold what it read, or already what it saves;
@@ -86,6 +96,7 @@ Json changed_member(const ListMember& sent, const ListMember& was, const ListMem
                     const std::vector<ComparedField>& fields, const ListWords& words) {
     Json values = sent.values;
     std::vector<std::string> labels, told;
+    std::vector<RefusedField> named;
     for (const ComparedField& field : fields) {
         const Json* stored = now.values.find(field.key);
         if (same(sent.values, was.values, field)) {
@@ -95,14 +106,15 @@ Json changed_member(const ListMember& sent, const ListMember& was, const ListMem
         if (same(now.values, was.values, field) || same(now.values, sent.values, field)) continue;
         labels.push_back(fmt::format("„{}“", field.label));
         told.push_back(fmt::format("„{}“ {}", field.label, holds(shown(stored, field))));
+        named.push_back({line_key(sent.key, field.key), field.label, shown(stored, field)});
     }
-    if (labels.size() == 1)
-        fail("{} „{}“: pole {} {}: {}. {}", words.at_member, sent.name, labels[0], changed_elsewhere,
-             told[0].substr(labels[0].size() + 1), kept_in_form);
-    if (!labels.empty())
-        fail("{} „{}“: pole {} {}: {}. {}", words.at_member, sent.name, join(labels, ", "), changed_elsewhere,
-             join(told, "; "), kept_in_form);
-    return values;
+    if (labels.empty()) return values;
+    const std::string said = labels.size() == 1
+                                 ? fmt::format("{} „{}“: pole {} {}: {}. {}", words.at_member, sent.name, labels[0],
+                                               changed_elsewhere, told[0].substr(labels[0].size() + 1), kept_in_form)
+                                 : fmt::format("{} „{}“: pole {} {}: {}. {}", words.at_member, sent.name,
+                                               join(labels, ", "), changed_elsewhere, join(told, "; "), kept_in_form);
+    throw Failure(said, {.kind = RefusalKind::changed_elsewhere, .fields = std::move(named)});
 }
 
 }  // namespace
@@ -141,8 +153,10 @@ std::vector<MergedMember> merge_list(const std::vector<ListMember>& sent, const 
             continue;
         }
         if (!now)
-            fail("{} „{}“, kterou jste upravili, mezitím jiná stanice {} odebrala. {}", words.member, member.name,
-                 words.from, nothing_saved(words));
+            throw Failure(
+                fmt::format("{} „{}“, kterou jste upravili, mezitím jiná stanice {} odebrala. {}", words.member,
+                            member.name, words.from, nothing_saved(words)),
+                {.kind = RefusalKind::deleted_elsewhere, .fields = {{line_key(member.key), member.name, {}}}});
         merged.push_back(
             {MergedMember::Origin::changed, member.key, changed_member(member, *was, *now, fields, words)});
     }

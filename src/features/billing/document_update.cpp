@@ -308,10 +308,10 @@ std::vector<Line> lines_as_stored(const Db& db, const LineKind& kind, std::int64
         if (!stored.contains(*line.id)) {
             // Left alone here and deleted there: it stays deleted.
             if (comparison.condition().empty()) continue;
-            fail(
-                "Řádek {} {} {}: smazala jej. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři; uložením "
-                "znovu jej přidáte jako nový, nebo jej odeberte.",
-                kind.of_line, code, changed_elsewhere);
+            throw Failure(fmt::format("Řádek {} {} {}: smazala jej. Nic nebylo uloženo a co jste zapsali, zůstalo ve "
+                                      "formuláři; uložením znovu jej přidáte jako nový, nebo jej odeberte.",
+                                      kind.of_line, code, changed_elsewhere),
+                          {.kind = RefusalKind::deleted_elsewhere, .fields = {{std::to_string(*line.id), code, {}}}});
         }
         if (!comparison.condition().empty()) comparison.check_locked(db, row, key);
         lines.push_back(std::move(merged));

@@ -343,8 +343,9 @@ BillingInvoiceDetail get_billing_invoice_detail(Call& call, std::int64_t invoice
     BillingInvoiceDetail detail;
     auto invoice =
         db.on_failure("Chyba čtení faktury z MariaDB: ").first<BillingInvoice>(invoice_by_id_sql(), invoice_id);
-    // Said as the page knows a record gone, without the id that a person never sees.
-    if (!invoice) fail(invoice_gone);
+    // A record gone, without the id that a person never sees; the sentence says nothing of what was not done, so the
+    // page says that of the save in its own words.
+    if (!invoice) throw Failure(std::string(invoice_gone), {.kind = RefusalKind::deleted_elsewhere});
     detail.invoice = std::move(*invoice);
 
     billing::ensure_batch_exclude_column(db);

@@ -283,14 +283,21 @@ void check_count(const std::vector<Merged<SavePrescriptionItemInput>>& items,
                  const std::vector<SavePrescriptionItemInput>& read, const ItemLimit& limit) {
     if (items.size() <= limit.count) return;
     std::vector<std::string> added;
+    std::vector<RefusedField> named;
     for (const auto& item : items) {
         const bool was_read = std::ranges::any_of(read, [&](const auto& one) { return one.id == item.key; });
-        if (item.origin == MergedMember::Origin::stored && !was_read)
+        if (item.origin == MergedMember::Origin::stored && !was_read) {
             added.push_back(fmt::format("„{}“", item.member.name));
+            named.push_back({std::to_string(item.key.value_or(0)), item.member.name, {}});
+        }
     }
     if (added.empty()) fail("{}", limit.rule);
-    fail("Jiná stanice mezitím na doklad přidala {}; s položkami, které ukládáte, by jich doklad měl {}. {} {}",
-         join(added, ", "), items.size(), limit.rule, nothing_saved);
+    // The items added elsewhere are named by their keys, so that the page shows the document's items as stored.
+    throw Failure(
+        fmt::format(
+            "Jiná stanice mezitím na doklad přidala {}; s položkami, které ukládáte, by jich doklad měl {}. {} {}",
+            join(added, ", "), items.size(), limit.rule, nothing_saved),
+        {.kind = RefusalKind::changed_elsewhere, .fields = std::move(named)});
 }
 
 /// The header as the card reads it, for a save to compare.

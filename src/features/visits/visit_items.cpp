@@ -152,10 +152,11 @@ void change_line(const Db& db, const LineKind& kind, const VisitItems& visit, co
     if (!db.exists(fmt::format("SELECT 1 {} FOR UPDATE", row_source), *item.id, visit.patient_id)) {
         // Left alone here and deleted there: it stays deleted.
         if (comparison.condition().empty()) return;
-        fail(
-            "{} {}: jiná stanice jej mezitím smazala. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: "
-            "uložte znovu a přidá se jako nový, nebo jej odeberte.",
-            kind.noun, code);
+        throw Failure(fmt::format("{} {}: jiná stanice jej mezitím smazala. Nic nebylo uloženo a co jste zapsali, "
+                                  "zůstalo ve formuláři: uložte znovu a přidá se jako nový, nebo jej odeberte.",
+                                  kind.noun, code),
+                      {.kind = RefusalKind::deleted_elsewhere,
+                       .fields = {{std::to_string(*item.id), fmt::format("{} {}", kind.noun, code), {}}}});
     }
     comparison.refuse(db, row_source, key);
 }
