@@ -118,11 +118,16 @@ RefusalReply refusal_reply(const Refusal& refusal) {
         {RefusalKind::value_refused, "valueRefused"},
         {RefusalKind::disk_full, "diskFull"},
         {RefusalKind::server_lost, "serverLost"},
+        {RefusalKind::missing_here, "missingHere"},
+        {RefusalKind::no_printer, "noPrinter"},
+        {RefusalKind::timed_out, "timedOut"},
+        {RefusalKind::service_off, "serviceOff"},
     };
     RefusalReply reply;
     for (const auto& [kind, name] : names)
         if (kind == refusal.kind) reply.kind = name;
     for (const RefusedField& field : refusal.fields) reply.fields.push_back({field.key, field.label, field.stored});
+    reply.sentence = refusal.sentence;
     return reply;
 }
 

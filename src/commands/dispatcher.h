@@ -21,7 +21,8 @@ struct Reply {
     Refusal refusal = {};
 };
 
-/// `{"kind":"…","fields":[{"key":"…","label":"…","stored":"…"}]}`, as the page reads a refusal beside its text.
+/// `{"kind":"…","fields":[{"key":"…","label":"…","stored":"…"}],"sentence":"…"}`, as the page reads a refusal beside
+/// its text.
 std::string refusal_json(const Refusal& refusal);
 
 /// The one place where a command's arguments are JSON and its failure becomes a value.

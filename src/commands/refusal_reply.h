@@ -28,15 +28,18 @@ struct RefusedFieldReply {
 /// fields without reading its words.
 struct RefusalReply {
     /// "changedElsewhere", "deletedElsewhere", "heldElsewhere", "dataReplaced", "valueRefused", "diskFull",
-    /// "serverLost", or "other".
+    /// "serverLost", "missingHere", "noPrinter", "timedOut", "serviceOff", or "other".
     std::string kind;
     std::vector<RefusedFieldReply> fields;
+    /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.
+    std::string sentence;
 
     template <class Fields>
     void describe(Fields& f) {
         f.record("Refusal");
         f.required("kind", kind);
         f.required("fields", fields);
+        f.required("sentence", sentence);
     }
 };
 

@@ -24,10 +24,19 @@ enum class RefusalKind {
     value_refused,
     disk_full,
     server_lost,
+    /// What the work needs on this computer is not there: a program or a folder that another screen installs.
+    missing_here,
+    /// No printer, or no print service, answers on this computer: nothing was printed.
+    no_printer,
+    /// A printer or a service did not answer in time: it may still have done the work.
+    timed_out,
+    /// An outside service is switched off in the settings.
+    service_off,
 };
 
 /// A field or line that a refusal names: its key in the record sent, its label on the screen, and what is stored now
-/// where the refusal says it.
+/// where the refusal says it. A line is keyed by its own key („12“), a field of a line by both („12.quantity“); a
+/// refusal of a record deleted elsewhere that names lines says that those lines are gone, the record stays.
 struct RefusedField {
     std::string key;
     std::string label;
@@ -37,6 +46,9 @@ struct RefusedField {
 struct Refusal {
     RefusalKind kind = RefusalKind::other;
     std::vector<RefusedField> fields;
+    /// The sentence of its kind whole, as its source said it before the steps it passed through led it with their
+    /// words („Chyba při …: “); empty where the source said only a clause.
+    std::string sentence = {};
 };
 
 /// Something went wrong, and the text says what in words meant for the user.
@@ -63,7 +75,13 @@ private:
 
 /// Fails with `sentence` as a refusal of `kind`.
 [[noreturn]] inline void fail_as(RefusalKind kind, std::string_view sentence) {
-    throw Failure(std::string(sentence), Refusal{.kind = kind});
+    throw Failure(std::string(sentence), Refusal{.kind = kind, .sentence = std::string(sentence)});
+}
+
+/// Fails with the sentence of a record that another station deleted meanwhile, so that the page leaves it.
+template <class... Args>
+[[noreturn]] void fail_gone(fmt::format_string<Args...> text, Args&&... args) {
+    fail_as(RefusalKind::deleted_elsewhere, fmt::format(text, std::forward<Args>(args)...));
 }
 
 /// The refusal that `cause` carries, none where it is no `Failure`.

@@ -881,6 +881,11 @@ private:
             faults.push_back(fmt::format("answered as done ({})", truncate_chars(reply.text, 120)));
         } else if (auto fault = fault_of_refusal(reply.text, endings_of(record.act), changed); !fault.empty()) {
             faults.push_back(fmt::format("refused with {} ({})", fault, truncate_chars(reply.text, 200)));
+        } else if (const RefusalKind told = changed ? RefusalKind::changed_elsewhere : RefusalKind::deleted_elsewhere;
+                   reply.refusal.kind != told) {
+            // The page reloads its lists and leaves a record gone by the refusal's kind, never by its words.
+            faults.push_back(fmt::format("refused without the kind of a record {} ({})", changed ? "changed" : "gone",
+                                         truncate_chars(reply.text, 200)));
         }
         const auto after = test_.checksums();
         std::vector<std::string> changed_tables;

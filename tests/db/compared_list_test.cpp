@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/text.h"
 #include "db/compared_list.h"
 #include "records/record.h"
 
@@ -45,6 +46,23 @@ std::vector<std::string> merged(const std::vector<Line>& sent, const std::vector
 }
 
 const std::vector<Line> as_read = {{1, "A", "a"}, {2, "B", "b"}};
+
+/// The data of the merge's refusal, as the page acts on it: its kind and each line or line's field it names, with
+/// what is stored there now; empty where the merge goes through.
+std::string refusal_data(const std::vector<Line>& sent, const std::vector<Line>& stored) {
+    try {
+        merge_compared(sent, as_read, stored, lines);
+    } catch (const Failure& refused) {
+        std::vector<std::string> named;
+        for (const RefusedField& field : refused.refusal().fields)
+            named.push_back(fmt::format("{} „{}“ {}", field.key, field.label, field.stored.value_or("-")));
+        const char* kind = refused.refusal().kind == RefusalKind::changed_elsewhere   ? "changed"
+                           : refused.refusal().kind == RefusalKind::deleted_elsewhere ? "deleted"
+                                                                                      : "other";
+        return fmt::format("{}: {}", kind, join(named, ", "));
+    }
+    return "";
+}
 
 TEST(ComparedListTest, KeepsEveryStationsChangeOfDifferentMembersAndFields) {
     struct Case {
@@ -99,6 +117,18 @@ TEST(ComparedListTest, RefusesWhereBothStationsChangedOrRemovedTheSameMember) {
     EXPECT_THAT(merged({{2, "B", "b"}}, as_read, {{1, "A", "a3"}, {2, "B", "b"}}),
                 ElementsAre(StartsWith("Položku „A“, kterou jste odebrali, mezitím změnila jiná stanice: pole "
                                        "„Poznámka“ nyní obsahuje „a3“. ")));
+}
+
+// The page marks a line and keeps the person's typing by the refusal's data alone: each line by its key, each field of
+// a line by the line's key and the field's.
+TEST(ComparedListTest, ARefusalNamesItsLinesAndFieldsByTheirKeys) {
+    EXPECT_EQ(refusal_data({{1, "A", "a2"}, {2, "B", "b"}}, {{1, "A", "a3"}, {2, "B", "b"}}),
+              "changed: 1.note „Poznámka“ a3");
+    EXPECT_EQ(refusal_data({{1, "A2", "a2"}, {2, "B", "b"}}, {{1, "A3", ""}, {2, "B", "b"}}),
+              "changed: 1.name „Název“ A3, 1.note „Poznámka“ ");
+    EXPECT_EQ(refusal_data({{1, "A", "a2"}, {2, "B", "b"}}, {{2, "B", "b"}}), "deleted: 1 „A“ -");
+    EXPECT_EQ(refusal_data({{2, "B", "b"}}, {{1, "A", "a3"}, {2, "B", "b"}}), "changed: 1.note „Poznámka“ a3");
+    EXPECT_EQ(refusal_data({{1, "A", "a"}, {2, "B", "b2"}}, {{1, "A", "a3"}, {2, "B", "b"}}), "");
 }
 
 TEST(ComparedListTest, KeysJoinOrLeaveWhereThisStationAddedOrTookThemOff) {

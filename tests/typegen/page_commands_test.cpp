@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "app/assembly.h"
-#include "db/error.h"
 #include "platform/files.h"
 
 namespace talvoran::test {
@@ -91,15 +90,6 @@ TEST(PageCommandsTest, ThePageCallsEveryCommandOfTheProgramThatAPersonTriggers) 
     for (const auto& [command, _] : uncalled) {
         EXPECT_TRUE(table.commands().contains(command)) << command << " is listed but the program lacks it";
     }
-}
-
-TEST(PageCommandsTest, ThePageKnowsARowDeletedMeanwhileByTheProgramsOwnWords) {
-    const std::string words = platform::read_file(fs::path(TALVORAN_PAGE_SOURCES) / "common" / "gone.ts");
-    const auto start = words.find("goneRecordWords = '");
-    ASSERT_NE(start, std::string::npos);
-    const auto from = start + std::string_view("goneRecordWords = '").size();
-    const std::string known = words.substr(from, words.find('\'', from) - from);
-    EXPECT_THAT(std::string(row_not_found), testing::StartsWith(known));
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ export interface OrderInputArgs {
 export interface Refusal {
     kind: string;
     fields: RefusedField[];
+    sentence: string;
 }
 
 export interface RefusedField {

@@ -24,15 +24,19 @@ export const closeAnswers: (boolean | 'held')[] = [];
 
 /// A refusal as the program tells it: its sentence, and beside it its kind and the fields it names.
 export class ProgramRefusal {
-    constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null }[] = []) {}
+    constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null }[] = [],
+        readonly sentence = '') {}
     toString() {
         return this.error;
     }
 }
 
-/// What a command throws to refuse as the program does, with its kind and fields.
-export const refusal = (error: string, kind: string, fields: { key: string; label: string; stored?: string | null }[] = []) =>
-    new ProgramRefusal(error, kind, fields);
+/// What a command throws to refuse as the program does, with its kind and fields. A record gone is said whole, as the
+/// program says it before any step leads it with its words: the error itself, or the sentence after „: “ where the
+/// error begins with the step's „Chyba…“; a refusal of lines names them.
+export const refusal = (error: string, kind: string, fields: { key: string; label: string; stored?: string | null }[] = [],
+    sentence = kind === 'deletedElsewhere' && !fields.length ? (error.startsWith('Chyba') ? error.slice(error.indexOf(': ') + 2) : error) : '') =>
+    new ProgramRefusal(error, kind, fields, sentence);
 
 /// How the command answers from now on: a value replies, a thrown text is the command's error (of no kind), a thrown
 /// `refusal` a refusal with its kind and fields.
@@ -162,8 +166,8 @@ const program = {
         const fail = (failure: unknown) => {
             if (calledIn !== generation) return;
             const told = failure instanceof ProgramRefusal
-                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, ...field })) } }
-                : { error: String(failure), refusal: { kind: 'other', fields: [] } };
+                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, ...field })), sentence: failure.sentence } }
+                : { error: String(failure), refusal: { kind: 'other', fields: [], sentence: '' } };
             replyListeners.forEach((listener) => listener(id, false, JSON.stringify(told)));
             heard(id);
         };

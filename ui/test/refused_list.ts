@@ -1,6 +1,6 @@
 import { fireEvent, screen, waitFor } from '@testing-library/preact';
 import { expect } from 'vitest';
-import { answer, replied, sent } from './program';
+import { answer, refusal, replied, sent } from './program';
 
 /// A screen with a list and, beside it, the form of one of its rows, whose save another workstation's change refuses.
 export interface ListBesideForm {
@@ -44,7 +44,7 @@ export async function refusedBesideList(screenCase: ListBesideForm) {
     await screenCase.open();
     fireEvent.input(screenCase.field(), { target: { value: screenCase.typed } });
     stored = { ...screenCase.row, ...screenCase.elsewhere };
-    answer(screenCase.command, () => { throw screenCase.refusal; });
+    answer(screenCase.command, () => { throw refusal(screenCase.refusal, 'changedElsewhere'); });
     fireEvent.click(screen.getByRole('button', { name: screenCase.save }));
     await waitFor(() => expect(screen.getAllByRole('alert').some((alert) => alert.textContent?.includes(screenCase.refusal))).toBe(true));
     await waitFor(() => expect(screenCase.listed().textContent).toContain(screenCase.shows));

@@ -14,7 +14,7 @@ BillingBatchDetail load_batch_detail(const Db& db, std::int64_t batch_id) {
     ensure_billing_composite_keys(db);
     refresh_batch_prices(db, batch_id);
     auto batch = load_billing_batch(db, batch_id);
-    if (!batch) fail("Dávka ID {} nebyla nalezena.", batch_id);
+    if (!batch) fail_gone("Dávka ID {} nebyla nalezena.", batch_id);
     BillingBatchDetail detail{.batch = std::move(*batch), .documents = load_batch_documents(db, batch_id)};
     detail.kdavka_export_text = build_kdavka_text(detail.batch, detail.documents);
     detail.export_folder = bytes_to_text_lossy(billing_export_folder().string());

@@ -192,9 +192,9 @@ BillingBatch create_corrective_batch_from_documents(Call& call, const CreateCorr
                                        "poradi_v_davce, cislo_dokladu, id FOR UPDATE",
                                        input.source_batch_id);
         if (const auto gone = gone_documents(input, documents); !gone.empty()) {
-            fail("{} {} z dávky č. {} ({:02}/{}) mezitím smazala jiná stanice; nic se nevytvořilo.",
-                 gone.size() == 1 ? "Doklad" : "Doklady", join(gone, ", "), source->number, source->month,
-                 source->year);
+            fail_gone("{} {} z dávky č. {} ({:02}/{}) mezitím smazala jiná stanice; nic se nevytvořilo.",
+                      gone.size() == 1 ? "Doklad" : "Doklady", join(gone, ", "), source->number, source->month,
+                      source->year);
         }
         const std::int64_t number = creating.one<std::int64_t>(
             "SELECT CAST(COALESCE(MAX(cislo_davky), 0) + 1 AS SIGNED) FROM davky WHERE rok = ?", source->year);

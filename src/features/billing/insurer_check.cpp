@@ -67,10 +67,10 @@ fs::path ensure_vzpkontrol_installed() {
     if (formats::holds_checker(folder)) return folder;
     if (const auto own = formats::vzpkontrol_dir(); own && formats::holds_checker(*own)) return *own;
     if (const auto found = formats::find_vzp_checker_folder(installation::codebook_folder())) return *found;
-    fail(
-        "Program VZPKontrol nebyl nalezen ve složce {}. Spusťte prosím nejprve „Aktualizovat číselníky“ v sekci "
-        "Číselníky → Externí číselníky.",
-        folder.string());
+    fail_as(RefusalKind::missing_here,
+            fmt::format("Program VZPKontrol nebyl nalezen ve složce {}. Spusťte prosím nejprve „Aktualizovat "
+                        "číselníky“ v sekci Číselníky → Externí číselníky.",
+                        folder.string()));
 }
 
 std::string checker_file_name(std::string_view filename) {

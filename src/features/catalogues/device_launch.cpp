@@ -74,7 +74,7 @@ MedicalDeviceItem catalogued_device(Call& call, std::int64_t device_id, std::str
     call.release_db();
     const auto device =
         std::find_if(devices.begin(), devices.end(), [&](const MedicalDeviceItem& d) { return d.id == device_id; });
-    if (device == devices.end()) fail("{}", gone);
+    if (device == devices.end()) fail_gone("{}", gone);
     return *device;
 }
 

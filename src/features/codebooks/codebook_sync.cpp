@@ -121,7 +121,8 @@ ExternalCodebookSyncResult SyncRun::run(const std::optional<std::string>& source
     const fs::path local_folder = installation::codebook_folder();
     const bool local_usable = platform::is_folder(local_folder);
     if (mode == "local" && !local_usable)
-        fail("Lokální složka GDrive s číselníky nebyla nalezena: {}", local_folder.string());
+        fail_as(RefusalKind::missing_here,
+                fmt::format("Lokální složka GDrive s číselníky nebyla nalezena: {}", local_folder.string()));
     remote_ = mode == "remote" || (mode != "local" && !local_usable);
 
     if (!remote_) {

@@ -508,7 +508,7 @@ SuklMedicationRecordResult get_patient_medication_record_sukl(Call& call, Medica
                                  "COALESCE(ulice, '') AS ulice, COALESCE(obec, '') AS obec, COALESCE(psc, '') AS psc, "
                                  "COALESCE(cislo_op, '') AS cislo_op FROM pacienti WHERE id = ? LIMIT 1",
                                  input.patient_id);
-    if (!patient) fail("{}", naming_record("Pacienta", deleted_before_sending));
+    if (!patient) fail_as(RefusalKind::deleted_elsewhere, naming_record("Pacienta", deleted_before_sending));
     const auto typed_or = [](const std::string& typed, const std::string& stored) {
         return is_blank(typed) ? trim(stored) : trim(typed);
     };

@@ -218,10 +218,10 @@ PrescriptionRow send_prescription_to_sukl(Call& call, std::int64_t prescription_
     values.workplace_icp = workplace.icp;
     const ErpMode mode = erp_mode_of(settings.erp_mode);
     if (mode == ErpMode::off) {
-        fail(
-            "SÚKL eRecept/ePoukaz je u lékaře {} v režimu 'Vypnuto'. V sekci Číselníky → Uživatelé přepněte režim "
-            "SÚKL na 'Test' nebo 'Provoz'.",
-            settings.full_name);
+        fail_as(RefusalKind::service_off,
+                fmt::format("SÚKL eRecept/ePoukaz je u lékaře {} v režimu 'Vypnuto'. V sekci Číselníky → Uživatelé "
+                            "přepněte režim SÚKL na 'Test' nebo 'Provoz'.",
+                            settings.full_name));
     }
     const auto signing = check_pkcs12_certificate(settings.erp_ca_name, settings.erp_ca_b64, settings.erp_ca_pass,
                                                   "Podpisový certifikát lékaře (CA)");

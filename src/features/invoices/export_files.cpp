@@ -79,10 +79,10 @@ constexpr std::string_view invoice_gone =
 /// another station's delete waits for the file rather than leaving a file of a record that no longer exists.
 void hold_record_of(const Db& db, const SaveBillingExportInput& input) {
     if (input.batch_id && !db.exists("SELECT id FROM davky WHERE id = ? LOCK IN SHARE MODE", *input.batch_id)) {
-        fail(batch_gone);
+        fail_as(RefusalKind::deleted_elsewhere, batch_gone);
     }
     if (input.invoice_id && !db.exists("SELECT id FROM faktury WHERE id = ? LOCK IN SHARE MODE", *input.invoice_id)) {
-        fail(invoice_gone);
+        fail_as(RefusalKind::deleted_elsewhere, invoice_gone);
     }
 }
 

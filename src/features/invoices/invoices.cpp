@@ -114,8 +114,8 @@ void refuse_gone_batches(const Db& db, const std::vector<std::int64_t>& batch_id
     for (const std::int64_t id : batch_ids)
         if (std::ranges::find(found, id) == found.end()) gone.push_back(std::to_string(id));
     if (gone.empty()) return;
-    fail("{} (ID {}), mezitím smazala jiná stanice; nic se neuložilo.",
-         gone.size() == 1 ? "Dávku, kterou faktura účtuje" : "Dávky, které faktura účtuje", join(gone, ", "));
+    fail_gone("{} (ID {}), mezitím smazala jiná stanice; nic se neuložilo.",
+              gone.size() == 1 ? "Dávku, kterou faktura účtuje" : "Dávky, které faktura účtuje", join(gone, ", "));
 }
 
 /// The invoice's amounts made again from the batches that it bills now. Capitation that an invoice keeps apart from its
@@ -348,8 +348,9 @@ BillingInvoiceDetail get_billing_invoice_detail(Call& call, std::int64_t invoice
     BillingInvoiceDetail detail;
     auto invoice =
         db.on_failure("Chyba čtení faktury z MariaDB: ").first<BillingInvoice>(invoice_by_id_sql(), invoice_id);
-    // Said as the page knows a record gone, without the id that a person never sees.
-    if (!invoice) fail(invoice_gone);
+    // A record gone, without the id that a person never sees; the sentence says nothing of what was not done, so the
+    // page says that of the save in its own words.
+    if (!invoice) throw Failure(std::string(invoice_gone), {.kind = RefusalKind::deleted_elsewhere});
     detail.invoice = std::move(*invoice);
 
     const std::string version = settings::ensure_vzp_dr_version(db);

@@ -92,7 +92,7 @@ LabImportFolderStatus generate_sample_dasta_files(Call& call, std::optional<std:
         const auto found = db.first<std::tuple<std::string, std::string, std::string>>(
             "SELECT COALESCE(jmeno, ''), COALESCE(prijmeni, ''), COALESCE(rodne_cislo, '') FROM pacienti WHERE id = ?",
             *patient_id);
-        if (!found) fail("{}", naming_record("Pacienta", deleted_before_file));
+        if (!found) fail_as(RefusalKind::deleted_elsewhere, naming_record("Pacienta", deleted_before_file));
         patient = {std::get<0>(*found), std::get<1>(*found), std::get<2>(*found)};
     }
     const std::string folder = sample_folder(db);

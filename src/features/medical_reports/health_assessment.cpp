@@ -242,8 +242,9 @@ void refuse_addresses_deleted_elsewhere(const Db& db, const std::vector<AdresaPo
     for (const AdresaPosouzeniZsItem& item : items)
         if (item.id > 0 && !present.contains(item.id)) gone.push_back(fmt::format("„{}“", trim(item.popis)));
     if (gone.empty()) return;
-    fail("{}", naming_record(fmt::format("{} {}", gone.size() == 1 ? "Adresáta" : "Adresáty", join(gone, ", ")),
-                             deleted_elsewhere));
+    fail_as(RefusalKind::deleted_elsewhere,
+            naming_record(fmt::format("{} {}", gone.size() == 1 ? "Adresáta" : "Adresáty", join(gone, ", ")),
+                          deleted_elsewhere));
 }
 
 /// An address as the list stores it: trimmed, and named by its first line where it has no name.
@@ -300,7 +301,7 @@ PosouzeniZsResult get_patient_posouzeni_zs(Call& call, std::int64_t patient_id) 
         auto found =
             db.on_failure("Chyba při načítání dat pro posouzení ZS: ").first<PosouzeniZsData>(select, patient_id);
         // An empty form would pass for the finding of a patient who is there.
-        if (!found) fail("Pacienta mezitím smazala jiná stanice; nález pro posouzení ZS se nenačetl.");
+        if (!found) fail_gone("Pacienta mezitím smazala jiná stanice; nález pro posouzení ZS se nenačetl.");
         result.data = std::move(*found);
     }
     failure_of([&] { result.addresses = db.all<AdresaPosouzeniZsItem>(addresses_select); });

@@ -113,7 +113,7 @@ NpezServiceResult run_npez_service(const Db& db, const NpezServiceRequestInput& 
     result.action = to_upper(trim(input.service_action));
     const auto document = on_failure("Chyba při načítání dokladu NPEZ: ",
                                      [&] { return find_npez_document(db, input.document_id, true); });
-    if (!document) fail("{}", naming_record("Doklad NPEZ", deleted_before_sending));
+    if (!document) fail_as(RefusalKind::deleted_elsewhere, naming_record("Doklad NPEZ", deleted_before_sending));
     const NpezDocument& d = *document;
     const Person person = read_person(db, d.patient_id);
     const std::string endpoint = endpoint_base(db);

@@ -125,7 +125,7 @@ LoadedDocument load_patient_document(const Db& db, std::int64_t document_id, std
                           "SELECT COALESCE(nazev, 'Dokument'), COALESCE(cesta_k_souboru, ''), "
                           "COALESCE(typ_dokumentu, ''), obsah_binarni FROM dokumenty WHERE id = ?",
                           document_id);
-    if (!stored) fail("{}", gone);
+    if (!stored) fail_gone("{}", gone);
     auto& [name, path, type, content] = *stored;
     LoadedDocument document{.name = name, .doc_type = type, .bytes = std::move(content).value_or("")};
 

@@ -48,7 +48,7 @@ PrescriptionRow load_prescription_with_items(const Db& db, std::int64_t prescrip
 
 PrescriptionRow load_prescription_to_send(const Db& db, std::int64_t prescription_id) {
     auto row = find_prescription_with_items(db, prescription_id);
-    if (!row) fail("{}", naming_record(prescription_subject, deleted_before_sending));
+    if (!row) fail_as(RefusalKind::deleted_elsewhere, naming_record(prescription_subject, deleted_before_sending));
     return std::move(*row);
 }
 

@@ -51,7 +51,7 @@ void checked_first(Call& call, std::initializer_list<Printed> records, Print&& p
             if (!record.id) continue;
             const auto found = db.first<std::int64_t>(
                 fmt::format("SELECT 1 FROM `{}` WHERE id = ? LOCK IN SHARE MODE", record.table), *record.id);
-            if (!found) fail("{}", naming_record(record.subject, deleted_before_printing));
+            if (!found) fail_as(RefusalKind::deleted_elsewhere, naming_record(record.subject, deleted_before_printing));
         }
         transaction.commit();
     }

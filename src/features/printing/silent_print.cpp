@@ -63,13 +63,16 @@ void print_displayed_page(platform::Window& window) {
         outcomes->given_up = true;
         // A printer found just now may already be printing: then its answer is awaited as usual.
         if (printer_found.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            fail("Tiskárna není dostupná nebo tisk selhal (kód {}).", printer_unavailable);
+            fail_as(RefusalKind::no_printer,
+                    fmt::format("Tiskárna není dostupná nebo tisk selhal (kód {}).", printer_unavailable));
     }
     if (answer.wait_until(started + answer_limit) != std::future_status::ready) {
-        fail("Časový limit přímého tisku na tiskárnu vypršel.");
+        fail_as(RefusalKind::timed_out, "Časový limit přímého tisku na tiskárnu vypršel.");
     }
     const int code = on_failure("Chyba při spuštění tichého tisku: ", [&] { return answer.get(); });
-    if (code != 0) fail("Tiskárna není dostupná nebo tisk selhal (kód {}).", code);
+    if (code != 0)
+        fail_as(code == printer_unavailable ? RefusalKind::no_printer : RefusalKind::other,
+                fmt::format("Tiskárna není dostupná nebo tisk selhal (kód {}).", code));
 }
 
 }  // namespace talvoran::printing

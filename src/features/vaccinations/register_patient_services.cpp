@@ -57,7 +57,7 @@ Identity read_identity(const Db& db, std::int64_t patient_id) {
             "CAST(pracoviste_id AS SIGNED) FROM pacienti WHERE id = ?",
             patient_id);
     });
-    if (!row) fail("{}", naming_record("Pacienta", deleted_before_sending));
+    if (!row) fail_as(RefusalKind::deleted_elsewhere, naming_record("Pacienta", deleted_before_sending));
     Identity identity;
     std::tie(identity.first_name, identity.last_name, identity.birth_number, identity.bare_birth_number,
              identity.birth_date, identity.sex, identity.nationality, identity.rid, identity.id_card, identity.passport,
@@ -323,7 +323,8 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
     // The patient may have been deleted while the register answered: what it holds is said, and nothing stored.
     Transaction transaction(db);
     if (!db.exists("SELECT 1 FROM pacienti WHERE id = ? FOR UPDATE", input.patient_id))
-        fail("Pacienta mezitím smazala jiná stanice; nic se neuložilo. Registr ÚZIS ISIN jej vede s RID {}.", *rid);
+        fail_gone("Pacienta mezitím smazala jiná stanice; nic se neuložilo. Registr ÚZIS ISIN jej vede s RID {}.",
+                  *rid);
     if (*rid != identity.rid) {
         db.on_failure("Chyba při uložení RID pacienta: ")
             .execute("UPDATE pacienti SET rid = ? WHERE id = ?", *rid, input.patient_id);

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, onTestFinished } from 'vitest';
 import { cardOf } from '../../test/card';
 import { offered, withPageStyle } from '../../test/offered';
-import { answer, replied } from '../../test/program';
+import { answer, replied, refusal, refusal as refused } from '../../test/program';
 import { LoggedIn } from '../../test/session';
 import { areas } from './areas';
 import { invoke } from '../common/bridge';
@@ -38,12 +38,12 @@ describe.each(areas.filter((area) => area.place === 'patient').map((area) => [ar
         withPageStyle();
         let gone = false;
         answer('get_patient_clinical_card', () => {
-            if (gone) throw 'Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)';
+            if (gone) throw refusal('Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)', 'deletedElsewhere', [], '');
             return card;
         });
         answer('delete_calendar_event', () => {
             gone = true;
-            throw 'Pacienta mezitím smazala jiná stanice; nic se neuložilo.';
+            throw refusal('Pacienta mezitím smazala jiná stanice; nic se neuložilo.', 'deletedElsewhere');
         });
         render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /><RefusedElsewhere /></LoggedIn>);
         await replied();
@@ -71,7 +71,7 @@ describe.each([
         answer('get_patient_clinical_card', () => stored);
         answer(command, () => {
             stored = cardOf();
-            throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
+            throw refusal('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.', 'deletedElsewhere');
         });
         render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /></LoggedIn>);
         fireEvent.click(await screen.findByText(shown));
@@ -107,14 +107,14 @@ describe.each([
             repeats: 0, validityDays: '14', blueStripe: false, noteRcp: '', insuranceCode: '111', statusSukl: 'NEODESLANO', suklSentAt: '', suklLastCheck: '',
             dispensedAt: '', dispensedPharmacy: '', cancelReason: '', suklCancelledAt: '', suklCommunicationLog: '', epoukaz: null, items: [] }] } as unknown as Partial<ClinicalCard>);
         answer('get_patient_clinical_card', () => {
-            if (gone) throw 'Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)';
+            if (gone) throw refusal('Chyba při načítání karty: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)', 'deletedElsewhere', [], '');
             return stored;
         });
         answer('get_patient_cash_receipts', () => ({ receipts: [printedReceipt], allReceipts: [printedReceipt], feeTemplates: [], nextReceiptNumber: '2026/0008',
             nextReceiptNumbersByWorkplace: { '1': '2026/0008' }, pendingEetCount: 0 }));
         answer('delete_calendar_event', () => {
             gone = true;
-            throw 'Pacienta mezitím smazala jiná stanice; nic se neuložilo.';
+            throw refusal('Pacienta mezitím smazala jiná stanice; nic se neuložilo.', 'deletedElsewhere');
         });
         render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /><RefusedElsewhere /></LoggedIn>);
         await replied();
@@ -173,7 +173,7 @@ describe.each([
         answer('get_clinic_facilities', () => []);
         answer(command, () => {
             deleted = true;
-            throw refusal;
+            throw refused(refusal, 'deletedElsewhere');
         });
         render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /></LoggedIn>);
         fireEvent.click(await screen.findByText(row));

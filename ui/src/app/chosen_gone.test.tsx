@@ -3,7 +3,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { AreaUnderTest } from '../../test/area';
 import { cardOf } from '../../test/card';
 import { offered, withPageStyle } from '../../test/offered';
-import { answer, replied } from '../../test/program';
+import { answer, replied, refusal } from '../../test/program';
 import { LoggedIn } from '../../test/session';
 import { invoke } from '../common/bridge';
 import { ErrorLine, useSave } from '../common/form';
@@ -86,7 +86,7 @@ function lists(deleted: boolean) {
         get_billing_invoices_page: () => ({ rows: rows(invoice), totalCount: deleted ? 0 : 1, totalAllCount: deleted ? 0 : 1, totalAmountKc: deleted ? 0 : 300,
             maxInvoiceNumber: 12, availableYears: [2027], appliedYear: 2027, page: 1, pageSize: 200 }),
         get_billing_invoice_detail: () => {
-            if (deleted) throw 'Faktura už v databázi není (mezitím ji smazala jiná stanice).';
+            if (deleted) throw refusal('Faktura už v databázi není (mezitím ji smazala jiná stanice).', 'deletedElsewhere', [], '');
             return { invoice, batches: [], fdavkaExportText: '', bankName: '', accountNumber: '', bankCode: '', specificSymbol: '', exportFolder: '',
                 batchesSumKc: '0.00', matchesBatches: true };
         },
@@ -123,7 +123,7 @@ describe.each(areas.map((area) => [area.title, area] as const))('the area „%s�
         for (const command of Object.keys(lists(false))) answer(command, () => lists(deleted)[command as keyof ReturnType<typeof lists>]());
         answer('delete_calendar_event', () => {
             deleted = true;
-            throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
+            throw refusal('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.', 'deletedElsewhere');
         });
         render(
             <LoggedIn>

@@ -1,6 +1,6 @@
 import { fireEvent, render, within } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, answerOthers, replied, sent } from '../../test/program';
+import { answer, answerOthers, refusal as refused, replied, sent } from '../../test/program';
 import { Doctor } from '../../test/card';
 import { LoggedIn } from '../../test/session';
 import { offered, withPageStyle } from '../../test/offered';
@@ -62,7 +62,7 @@ async function showWithSaveRefused({ tab, command, show }: Pick<Panel, 'tab' | '
     answerOthers(() => []);
     for (const [name, read] of Object.entries(stored.reads)) answer(name, (args) => read(args));
     answer('get_patient_clinical_card', () => card);
-    answer(command, () => { throw refusal; });
+    answer(command, () => { throw refused(refusal, 'deletedElsewhere'); });
     if (show) show();
     else render(<Doctor><PatientCard patientId={7} tab={tab} onClose={() => {}} /><QuestionBox /></Doctor>);
     await replied();

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { cardOf } from '../../test/card';
-import { answer, replied, sent } from '../../test/program';
+import { answer, replied, sent, refusal } from '../../test/program';
 import { LoggedIn } from '../../test/session';
 import { invoke } from '../common/bridge';
 import { ErrorLine, useSave } from '../common/form';
@@ -28,7 +28,7 @@ describe.each(areas.map((area) => [area.title, area] as const))('the area „%s�
     it('reads again what it read on opening once a refusal says that a record is gone', async () => {
         answer('get_patient_clinical_card', () => cardOf());
         answer('delete_calendar_event', () => {
-            throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
+            throw refusal('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.', 'deletedElsewhere');
         });
         const Screen = area.place === 'patient' ? null : area.screen;
         render(

@@ -32,17 +32,21 @@ type CloseHandler = () => Promise<boolean>;
 
 /// What the program tells of a refusal beside its sentence.
 export type RefusalKind =
-    'changedElsewhere' | 'deletedElsewhere' | 'heldElsewhere' | 'dataReplaced' | 'valueRefused' | 'diskFull' | 'serverLost' | 'other';
+    'changedElsewhere' | 'deletedElsewhere' | 'heldElsewhere' | 'dataReplaced' | 'valueRefused' | 'diskFull' | 'serverLost'
+    | 'missingHere' | 'noPrinter' | 'timedOut' | 'serviceOff' | 'other';
 
 /// A command's refusal: its Czech sentence as the message, shown as it stands, and beside it its kind and the fields or
 /// lines it names, which a screen acts on.
 export class Refused extends Error {
     readonly kind: RefusalKind;
     readonly fields: RefusedField[];
-    constructor(message: string, refusal: Refusal = { kind: 'other', fields: [] }) {
+    /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.
+    readonly sentence: string;
+    constructor(message: string, refusal: Partial<Refusal> = {}) {
         super(message);
-        this.kind = refusal.kind as RefusalKind;
-        this.fields = refusal.fields;
+        this.kind = (refusal.kind ?? 'other') as RefusalKind;
+        this.fields = refusal.fields ?? [];
+        this.sentence = refusal.sentence ?? '';
     }
     /// The sentence, wherever the refusal is said as a text.
     override toString() {
@@ -54,6 +58,9 @@ export class Refused extends Error {
 export const refusalKind = (failure: unknown): RefusalKind => (failure instanceof Refused ? failure.kind : 'other');
 /// The fields or lines that a refusal names.
 export const refusedFields = (failure: unknown): RefusedField[] => (failure instanceof Refused ? failure.fields : []);
+/// Whether a field that a refusal names is a line's or a line's field, by the list's key and the line's
+/// („procedures.12“, „items.3.quantity“), not the record's own.
+export const namesLine = (field: RefusedField) => /^[A-Za-z]\w*\.\d+(\.|$)/.test(field.key);
 
 const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (reason: unknown) => void }>();
 /// The elements of a long list heard so far, each part read as it comes, so that no one message holds a frame.

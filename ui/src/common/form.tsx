@@ -390,8 +390,8 @@ function showRefusal(form: HTMLFormElement | null) {
         bringAboveStickyBars(said && !shown.contains(said) ? said : shown);
         // A field that another workstation changed, or a line that it deleted: what to do and that nothing was saved
         // stand beside the button, in view with the field where both fit, and in its stead where they do not.
-        const text = line?.textContent ?? '';
-        if (line && (isChangedElsewhere(text) || isDeletedElsewhere(text))) {
+        const failure = refusals.get(form);
+        if (line && (isChangedElsewhere(failure) || isDeletedElsewhere(failure))) {
             bringIntoView(line);
             // A button bar that does not stay in view follows the refusal.
             form.querySelector('button[type="submit"]')?.scrollIntoView?.({ block: 'nearest' });
@@ -412,6 +412,9 @@ function showRefusal(form: HTMLFormElement | null) {
     if (lostFocus()) buttonOf(form)?.focus({ preventScroll: true });
 }
 
+// The last refusal of each form's save, which says how the form answers it where the person looks.
+const refusals = new WeakMap<HTMLFormElement, unknown>();
+
 /// Runs an action once however often it is asked while it runs, and keeps its error text for the form.
 /// A question asked on behalf of a run.
 export type Asker = (text: string, labels?: { yes?: string; no?: string }) => Promise<boolean>;
@@ -422,23 +425,31 @@ export type Asker = (text: string, labels?: { yes?: string; no?: string }) => Pr
 export function useSave(list?: string) {
     const later = useLater();
     const [busy, setBusy] = useState(false);
-    const [error, setError] = useState('');
+    const [error, setErrorText] = useState('');
+    // The refusal that the error says, whose kind and fields the screen acts on; none for a text of the screen's own.
+    const [refused, setRefused] = useState<unknown>(null);
+    const setError = (text: string, failure: unknown = null) => {
+        setErrorText(text);
+        setRefused(failure);
+    };
     const [startedAt, setStartedAt] = useState(0);
     const running = useRef(false);
     async function run<T>(action: () => Promise<T>): Promise<T | undefined> {
         if (running.current) return undefined;
         // The form or panel of the press: a refusal that says its record is gone leaves it nothing to offer.
         const from = pressedWithin(savingForm);
+        const within = savingForm;
         running.current = true;
         setBusy(true);
         setStartedAt(Date.now());
         setError('');
+        if (within) refusals.delete(within);
         try {
             return await action();
         } catch (failure) {
-            const text = errorText(failure);
             const gone = isGone(failure);
-            setError(gone ? goneRefusal(text, list) : text);
+            if (within) refusals.set(within, failure);
+            setError(gone ? goneRefusal(failure, list) : errorText(failure), failure);
             if (gone) {
                 recordGone(from);
                 // The lists beside may still show the record gone. Once they are read again, a focus that went with
@@ -470,7 +481,7 @@ export function useSave(list?: string) {
         }
     }
     const askWithin: Asker = (text, labels) => person(ask(text, labels));
-    return { busy, error, startedAt, setError, run, ask: askWithin, person };
+    return { busy, error, refused, startedAt, setError, run, ask: askWithin, person };
 }
 
 export function ErrorLine(props: { text: string }) {

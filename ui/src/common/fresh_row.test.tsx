@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { render } from '@testing-library/preact';
 import { fieldsChangedElsewhere, readBasis, rebase, saveComparing, useReadAgainAfterRefusal } from './fresh_row';
+import { Refused } from './bridge';
 
 describe('a save over a row changed elsewhere', () => {
     const opened = { id: 4, note: 'ráno', log: 'založeno', items: [{ code: 'A' }], sent: false };
@@ -62,9 +63,10 @@ describe('a save saved again after a refusal', () => {
         const reads: object[] = [];
         const refused = saveComparing(basis, edited, now, async (read) => {
             reads.push(read);
-            throw 'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „večer“.';
+            throw new Refused('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „večer“.',
+                { kind: 'changedElsewhere', fields: [{ key: 'note', label: 'Poznámka', stored: 'večer' }] });
         });
-        await expect(refused).rejects.toContain('mezitím změnila');
+        await expect(refused).rejects.toBeInstanceOf(Refused);
         await saveComparing(basis, edited, now, async (read) => reads.push(read));
         expect(reads).toEqual([{ id: 4, note: 'ráno', dose: '2' }, { id: 4, note: 'večer', dose: '2' }]);
         expect(rebase(basis.current, edited, now)).toEqual({ id: 4, note: 'v poledne', dose: '2' });
@@ -90,10 +92,13 @@ describe('a list beside a form', () => {
     }
 
     it.each([
-        ['a field changed elsewhere', 'Pole „Popis“ mezitím změnila jiná stanice: nyní obsahuje „Z interny“.', 1],
-        ['a line deleted elsewhere', 'Materiál 0012345: jiná stanice jej mezitím smazala. Nic nebylo uloženo.', 1],
-        ['a row deleted elsewhere', 'Chyba: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)', 1],
+        ['a field changed elsewhere', new Refused('Pole „Popis“ mezitím změnila jiná stanice: nyní obsahuje „Z interny“.',
+            { kind: 'changedElsewhere', fields: [{ key: 'description', label: 'Popis', stored: 'Z interny' }] }), 1],
+        ['a line deleted elsewhere', new Refused('Materiál 0012345: jiná stanice jej mezitím smazala. Nic nebylo uloženo.',
+            { kind: 'deletedElsewhere', fields: [{ key: 'material.12', label: 'Materiál 0012345', stored: null }] }), 1],
+        ['a row deleted elsewhere', new Refused('Chyba: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)', { kind: 'deletedElsewhere' }), 1],
         ['a refusal of what was typed', 'Zadejte datum.', 0],
+        ['words of another station without a kind', 'Pole „Popis“ mezitím změnila jiná stanice.', 0],
     ])('reads its rows again after the refusal of %s', async (_, refusal, reads) => {
         const read = vi.fn();
         const { unmount } = render(<List read={read} />);

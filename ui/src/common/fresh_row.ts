@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
-import { errorText, invoke, refusalKind, type Reply } from './bridge';
+import { invoke, namesLine, refusalKind, refusedFields, type Reply } from './bridge';
 import { isGone } from './gone';
+import { fieldMarks } from './refusal_marks';
 
 type Card = Reply<'get_patient_clinical_card'>;
 type CardList = { [K in keyof Card]: Card[K] extends { id: number }[] ? K : never }[keyof Card];
@@ -50,13 +51,13 @@ export function readBasis<T extends object>(opened: T, edited: T, now: object | 
     return out as T;
 }
 
-/// A save refused since another workstation changed one of the fields that the person changed; the refusal says what
-/// the field holds now, and the next save overwrites it. Told by the refusal's kind; a line that a save still compares
-/// by hand says it only in its words.
-export const isChangedElsewhere = (failure: unknown) =>
-    refusalKind(failure) === 'changedElsewhere' || errorText(failure).includes('mezitím změnila jiná stanice');
-/// A save refused since another workstation deleted a line that the person changed.
-export const isDeletedElsewhere = (text: string) => text.includes('jiná stanice jej mezitím smazala');
+/// A save refused since another workstation changed one of the fields or lines that the person changed; the refusal
+/// names each with what it holds now, and the next save overwrites it.
+export const isChangedElsewhere = (failure: unknown) => refusalKind(failure) === 'changedElsewhere';
+/// A save refused since another workstation deleted a line that the person changed: the refusal names the line, and
+/// the record stays.
+export const isDeletedElsewhere = (failure: unknown) =>
+    refusalKind(failure) === 'deletedElsewhere' && refusedFields(failure).some(namesLine);
 
 const typedNumber = (value: unknown) => typeof value === 'number' || (typeof value === 'string' && /^-?\d+([.,]\d+)?$/.test(value.trim()));
 const typedDate = (value: unknown) => typeof value === 'string' && (/^\d{4}-\d{2}-\d{2}$/.test(value.trim()) || czechDate.test(value.trim()));
@@ -117,8 +118,14 @@ export function listsStale(): Promise<unknown> {
     return Promise.allSettled([...lists].map((list) => list.current()));
 }
 
-const refusedOverOthers = (failure: unknown) =>
-    isChangedElsewhere(failure) || isDeletedElsewhere(errorText(failure)) || isGone(failure);
+/// Beside each field that the refusal names, what it says there; where it names none of the record's (a list refused
+/// as a whole), what another workstation stored in each field that the person changed, from the record as read now.
+const marksOf = (failure: unknown, opened: object, edited: object, now: object) => {
+    const marks = fieldMarks(failure);
+    return Object.keys(marks).length ? marks : fieldsChangedElsewhere(opened, edited, now);
+};
+
+const refusedOverOthers = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure) || isGone(failure);
 
 /// Has the lists read again where a save was refused over another workstation's change or deletion.
 export function listsStaleAfter(failure: unknown) {
@@ -149,7 +156,7 @@ export async function saveAsRead<T extends object, R>(basis: { current: T }, edi
         if (isChangedElsewhere(failure)) {
             const now = await readNow().catch(() => null);
             if (now) {
-                mark?.(fieldsChangedElsewhere(basis.current, edited, now), now);
+                mark?.(marksOf(failure, basis.current, edited, now), now);
                 basis.current = basisAfterRefusal(basis.current, edited, now);
             }
         }
@@ -168,7 +175,7 @@ export async function saveComparing<T extends object, R>(basis: { current: T }, 
         return await send(readBasis(basis.current, edited, now));
     } catch (failure) {
         if (now && isChangedElsewhere(failure)) {
-            mark?.(fieldsChangedElsewhere(basis.current, edited, now));
+            mark?.(marksOf(failure, basis.current, edited, now));
             basis.current = basisAfterRefusal(basis.current, edited, now);
         }
         listsStaleAfter(failure);

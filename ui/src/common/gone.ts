@@ -1,42 +1,27 @@
 import type { RefObject } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { errorText, refusalKind, refusedFields } from './bridge';
+import { errorText, namesLine, Refused, refusalKind, refusedFields } from './bridge';
 
-// The program ends a refusal with these words where the row it was to read or write is no longer stored: mostly one
-// that another workstation deleted meanwhile. A screen then leaves the row and offers its list.
-export const goneRecordWords = 'záznam už v databázi není';
-// A save, delete, file, print or send of a record that this station opened, or of one made from it, which another one
-// deleted: the program says so whole, in one sentence of the same shape whatever the kind („Záznam mezitím smazala
-// jiná stanice; nic se neuložilo.“, „Pacienta mezitím smazala jiná stanice; …“, „Záznam už dříve smazala jiná
-// stanice; …“), and the invoice its own words („…(mezitím ji smazala jiná stanice).“).
-const deletedElsewhere = /(smazala|odebrala) jiná stanice/;
+/// A record that another workstation deleted meanwhile, or that a command no longer found: a screen then leaves the
+/// row and offers its list. A refusal that names lines says that those lines are gone, and the record stays.
+export const isGone = (failure: unknown) => refusalKind(failure) === 'deletedElsewhere' && !refusedFields(failure).some(namesLine);
 
-/// Told by the refusal's kind; a record gone that a command still says only in its words is known by them. A refusal
-/// that names by their keys the lines that another workstation deleted is of those lines: the record is still there.
-export const isGone = (failure: unknown) => {
-    if (refusalKind(failure) === 'deletedElsewhere') return !refusedFields(failure).some((field) => field.key !== '');
-    const text = errorText(failure);
-    return text.includes(goneRecordWords) || deletedElsewhere.test(text);
-};
-// The sentence that says too what became of the record: its kind's clause follows („; nic se neuložilo.“).
-const toldWhole = /(smazala|odebrala) jiná stanice; /;
+// What a save of a record gone means where the program said only a clause of it („záznam už v databázi není“).
+const goneWhole = 'Záznam mezitím smazala jiná stanice; nic se neuložilo.';
 
-/// The program's sentence of a record gone, without the failure's clause that leads it („Chyba při ukládání…: “),
-/// or what a save of a record gone means where the program did not say what became of it. What names the record
-/// („Doklad 1001: …“) stays.
-export function goneSentence(text: string): string {
-    const found = toldWhole.exec(text);
-    if (!found) return 'Záznam mezitím smazala jiná stanice; nic se neuložilo.';
-    const lead = text.lastIndexOf(': ', found.index);
-    const said = (lead >= 0 && text.startsWith('Chyba') ? text.slice(lead + 2) : text).trim();
-    return said.charAt(0).toUpperCase() + said.slice(1);
+/// The program's sentence of a record gone, as its kind says it whole („Záznam mezitím smazala jiná stanice; nic se
+/// neuložilo.“, „Pacienta mezitím smazala jiná stanice; …“), without the words of the steps that led it („Chyba při
+/// ukládání…: “), or what a save of a record gone means where the program did not say what became of the record.
+export function goneSentence(failure: unknown): string {
+    const said = failure instanceof Refused ? failure.sentence.trim() : '';
+    return said ? said.charAt(0).toUpperCase() + said.slice(1) : goneWhole;
 }
 
 /// What a screen says when its save or delete found the record deleted at another workstation, with what it reads
 /// again without the record („Seznam poplatků“, „Diář“). Without a list, the program's words where it said no sentence.
-export function goneRefusal(text: string, list?: string): string {
-    if (list) return `${goneSentence(text)} ${list} je načten znovu.`;
-    return toldWhole.test(text) ? goneSentence(text) : text;
+export function goneRefusal(failure: unknown, list?: string): string {
+    if (list) return `${goneSentence(failure)} ${list} je načten znovu.`;
+    return failure instanceof Refused && failure.sentence.trim() ? goneSentence(failure) : errorText(failure);
 }
 
 // What the person pressed last, while its press is being handled: a run started by it acts on the record of the form

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { useState } from 'preact/hooks';
-import { answer, replied, sent } from '../../test/program';
+import { answer, replied, sent, refusal } from '../../test/program';
 import { QuestionBox } from './question';
 import { PrintView } from './print_view';
 
@@ -25,7 +25,7 @@ describe('the print view', () => {
     });
 
     it('says at once that there is no printer, and closes on Esc wherever the focus fell', async () => {
-        answer('show_print_ui_dialog', () => { throw 'Tiskárna není dostupná nebo tisk selhal (kód 1).'; });
+        answer('show_print_ui_dialog', () => { throw refusal('Tiskárna není dostupná nebo tisk selhal (kód 1).', 'noPrinter'); });
         let closed = 0;
         render(<><QuestionBox /><PrintView title="Recept" onClose={() => closed++}><p>Ibalgin 400</p></PrintView></>);
         fireEvent.click(screen.getByRole('button', { name: 'Tisknout…' }));
@@ -38,7 +38,7 @@ describe('the print view', () => {
     });
 
     it('names the record it prints, and once another station deleted it keeps the refusal in view with only the way out', async () => {
-        answer('show_print_ui_dialog', () => { throw 'Neschopenku mezitím smazala jiná stanice; nic se nevytisklo.'; });
+        answer('show_print_ui_dialog', () => { throw refusal('Neschopenku mezitím smazala jiná stanice; nic se nevytisklo.', 'deletedElsewhere'); });
         render(<><QuestionBox /><PrintView title="Neschopenka" record={{ sickLeaveId: 14 }} onClose={() => {}}><p>J06</p></PrintView></>);
         fireEvent.click(screen.getByRole('button', { name: 'Tisknout…' }));
         fireEvent.click(await screen.findByRole('button', { name: 'Tisknout' }));

@@ -1,18 +1,16 @@
 import type { ComponentChildren } from 'preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
-import { invoke, type Args } from './bridge';
+import { invoke, refusalKind, type Args } from './bridge';
 import { BusyMark } from './busy';
 import { ErrorLine, useSave } from './form';
 import { useRecordGone } from './gone';
 import { holdFocusIn } from './modal';
 import { notify } from './notices';
 
-// The print service's answer when there is no printer, or no service that answers.
-const noPrinter = /\(kód 1\)\.?$/;
-
-/// What failed, said so that a person knows the print did not happen; the native text stays as it stands.
-export function printRefusal(text: string) {
-    return noPrinter.test(text) ? `Na tomto počítači není k dispozici žádná tiskárna, nebo tisková služba neodpovídá: nic se nevytisklo. ${text}` : text;
+/// What failed, said so that a person knows the print did not happen where no printer or print service answered; the
+/// native text stays as it stands.
+export function printRefusal(text: string, failure: unknown) {
+    return refusalKind(failure) === 'noPrinter' ? `Na tomto počítači není k dispozici žádná tiskárna, nebo tisková služba neodpovídá: nic se nevytisklo. ${text}` : text;
 }
 
 /// A record laid out for paper. Printing sends the shown page to the default printer at once, so it is confirmed
@@ -64,7 +62,7 @@ export function PrintView(props: {
                 {!gone && <button type="button" id="print-confirm" ref={printButton} onClick={() => void print()} disabled={save.busy}>Tisknout…</button>}
                 <button type="button" class="quiet" data-leaves onClick={props.onClose}>Zavřít náhled</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />
-                <ErrorLine text={save.error && printRefusal(save.error)} />
+                <ErrorLine text={save.error && printRefusal(save.error, save.refused)} />
             </div>
             <article class="print-view">{props.children}</article>
         </div>

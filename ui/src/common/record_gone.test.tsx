@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { useEffect, useState } from 'preact/hooks';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { answer, replied, sent } from '../../test/program';
+import { answer, replied, sent, refusal } from '../../test/program';
 import { offered, withPageStyle } from '../../test/offered';
 import { invoke } from './bridge';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from './form';
@@ -74,11 +74,11 @@ describe('a form whose record another station deleted', () => {
         // Another station deletes the first note as soon as this one has it open.
         answer('save_calendar_event', () => {
             now = stored.slice(1);
-            throw 'Chyba při ukládání události: Záznam mezitím smazala jiná stanice; nic se neuložilo.';
+            throw refusal('Chyba při ukládání události: Záznam mezitím smazala jiná stanice; nic se neuložilo.', 'deletedElsewhere');
         });
         answer('delete_calendar_event', () => {
             now = stored.slice(1);
-            throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
+            throw refusal('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.', 'deletedElsewhere');
         });
     });
 
@@ -116,7 +116,7 @@ describe('a form whose record another station deleted', () => {
 
     it('keeps every action after a refusal of another kind', async () => {
         answer('save_calendar_event', () => {
-            throw 'Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Porada vedení“.';
+            throw refusal('Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „Porada vedení“.', 'changedElsewhere');
         });
         render(<Notes />);
         await openNote('Porada');

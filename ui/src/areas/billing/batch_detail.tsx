@@ -78,9 +78,8 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
     };
     const load = () =>
         invoke('get_billing_batch_detail', { batchId: props.batchId }).then(show, (failure) => {
-            const text = errorText(failure);
-            if (shown.current && (isGone(text) || /nebyla nalezena/.test(text))) setGone(true);
-            else setLoadError(text);
+            if (shown.current && isGone(failure)) setGone(true);
+            else setLoadError(errorText(failure));
         });
     useEffect(() => {
         void load();
@@ -133,11 +132,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
         action.run(async () => {
             if (!(await action.ask(`Odebrat doklad č. ${document.documentNumber} (${document.insuredNumber} ${document.patientName}) z dávky? ` +
                 `Jeho výkony a položky budou opět nevyúčtované a doklady se přečíslují.${warnAmounts}`, { yes: 'Odebrat', no: 'Zpět' }))) return;
-            show(await invoke('delete_billing_document_from_batch', { documentId: document.id }).catch((failure) => {
-                // The program's words for a document gone: the list showed it, so another station took it out first.
-                if (errorText(failure) === 'Doklad nebyl v databázi nalezen.') throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.';
-                throw failure;
-            }));
+            show(await invoke('delete_billing_document_from_batch', { documentId: document.id }));
             notify(`Doklad č. ${document.documentNumber} byl odebrán z dávky.`);
             return true;
         });
@@ -219,7 +214,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                         onClick={() => void launching.run(async () => notify(await invoke('launch_vzp_kontrol')))}>Otevřít kontrolní program</button>
                     <button type="button" class="quiet" id="show-batch-text" onClick={() => void open({ kind: 'text' })}>Text dávky</button>
                 </div>
-                <CheckerWay refusal={launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
+                <CheckerWay refused={launching.error ? launching.refused : panel?.kind === 'check' ? null : checking.refused} />
                 <DataList id="batch-documents" label="Doklady dávky" rows={detail.documents} empty="Dávka nemá žádné doklady."
                     columns={documentColumns(ticked, toggle, !props.readOnly)} rowKey={(d) => d.id} selected={selected} onSelect={setSelected}
                     onOpen={(d) => !props.readOnly && void open({ kind: 'edit', documentId: d.id })} />
@@ -247,7 +242,7 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                     {panel.kind === 'corrective' && <CorrectiveForm batch={batch} documents={chosen}
                         onMade={(made) => { opening.opened.close(); setTicked(new Set()); void load(); notify(`Založena opravná dávka ${batchLabel(made)}.`); props.onOpen(made.id); }} />}
                     {panel.kind === 'text' && <pre class="kdavka" id="batch-text" tabIndex={0}>{detail.kdavkaExportText}</pre>}
-                    {panel.kind === 'check' && <CheckOutcome busy={checking.busy} result={checked} error={checking.error} />}
+                    {panel.kind === 'check' && <CheckOutcome busy={checking.busy} result={checked} error={checking.error} refused={checking.refused} />}
                 </Workspace>
             )}
         </div>
@@ -297,12 +292,12 @@ function BatchHeader({ batch }: { batch: Batch }) {
 }
 
 /// Says that the check runs only while it runs: a refusal ends it, and the panel then says why.
-function CheckOutcome({ busy, result, error }: { busy: boolean; result: CheckResult | null; error: string }) {
+function CheckOutcome({ busy, result, error, refused }: { busy: boolean; result: CheckResult | null; error: string; refused: unknown }) {
     if (busy) return <p class="list-state" id="check-running">Kontrola pojišťovny běží; protokol se otevře sám.</p>;
     if (error) return (
         <div id="check-result">
             <ErrorLine text={error} />
-            <CheckerWay refusal={error} />
+            <CheckerWay refused={refused} />
         </div>
     );
     if (!result) return null;

@@ -120,7 +120,7 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
             <div class="actions">
                 <button type="submit" id="create-batch" disabled={save.busy || !insurers}>Založit dávku</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Zakládám dávku" />
-                {isBusyElsewhere(save.error) && <button type="button" class="quiet" onClick={() => void create()}>Zkusit znovu</button>}
+                {isBusyElsewhere(save.refused) && <button type="button" class="quiet" onClick={() => void create()}>Zkusit znovu</button>}
             </div>
             <WorkRefusal text={save.error} id="batch-create-error" failed="Dávka se nevytvořila."
                 stays="Dávka vzniká celá, nebo vůbec, takže doklady zůstávají, jak byly." />

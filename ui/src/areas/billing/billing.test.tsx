@@ -3,7 +3,7 @@ import type { ComponentChildren } from 'preact';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { BatchDetailScreen } from './batch_detail';
 import { BatchForm } from './batch_form';
 import { BatchList } from './batch_list';
@@ -274,7 +274,7 @@ describe('the insurer\'s check of a batch', () => {
     it('says that the check runs only while it runs: a checker not found ends it, and the panel says who loads the checker', async () => {
         answer('get_billing_batch_detail', () => ({ batch, documents: [], kdavkaExportText: 'D\r\n' }));
         answer('get_clinic_facilities', () => []);
-        let refuse: (text: string) => void = () => {};
+        let refuse: (failure: unknown) => void = () => {};
         const held = new Promise((_, reject) => (refuse = reject));
         // Refused before the channel asks for it, as a fast refusal may be.
         held.catch(() => {});
@@ -283,7 +283,7 @@ describe('the insurer\'s check of a batch', () => {
         await replied();
         fireEvent.click(await screen.findByRole('button', { name: 'Zkontrolovat kontrolou pojišťovny' }));
         await screen.findByText(/Kontrola pojišťovny běží/);
-        refuse('Program VZPKontrol nebyl nalezen ve složce /tmp/vzp. Spusťte prosím nejprve „Aktualizovat číselníky“ v sekci Číselníky → Externí číselníky.');
+        refuse(refusal('Program VZPKontrol nebyl nalezen ve složce /tmp/vzp. Spusťte prosím nejprve „Aktualizovat číselníky“ v sekci Číselníky → Externí číselníky.', 'missingHere'));
         const panel = document.getElementById('batch-check-panel')!;
         await waitFor(() => expect(panel.textContent).toContain('Program VZPKontrol nebyl nalezen ve složce /tmp/vzp.'));
         expect(panel.textContent).not.toMatch(/běží/);
@@ -402,13 +402,13 @@ describe('a batch and its documents deleted at another station', () => {
     it('says above „Uložit soubor“ that the batch is gone and no file was written, and then offers only the way back', async () => {
         let stored: unknown = { batch, documents: both, kdavkaExportText: 'D\r\n', exportFolder: '/d' };
         answer('get_billing_batch_detail', () => {
-            if (!stored) throw 'Dávka ID 7 nebyla nalezena.';
+            if (!stored) throw refusal('Dávka ID 7 nebyla nalezena.', 'deletedElsewhere');
             return stored;
         });
         answer('get_clinic_facilities', () => []);
         answer('save_billing_export_file', () => {
             stored = null;
-            throw 'Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.';
+            throw refusal('Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.', 'deletedElsewhere');
         });
         localStorage.setItem('talvoran.billing.exportFolder', '/d');
         opened();
@@ -437,7 +437,7 @@ describe('a batch and its documents deleted at another station', () => {
         fireEvent.input(screen.getByLabelText('Číslo pojištěnce'), { target: { value: '8001010007' } });
         documents = both.slice(0, 1);
         // Nothing is read first: the program finds the document gone and writes nothing.
-        answer('update_billing_document', () => { throw 'Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
+        answer('update_billing_document', () => { throw refusal('Záznam mezitím smazala jiná stanice; nic se neuložilo.', 'deletedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit doklad' }));
         await screen.findByText('Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam dokladů dávky je načten znovu.');
         await replied();
@@ -454,7 +454,7 @@ describe('a batch and its documents deleted at another station', () => {
         answer('get_clinic_facilities', () => []);
         answer('create_corrective_batch_from_documents', () => {
             documents = both.slice(0, 1);
-            throw 'Doklad č. 2 (8001010006 Malá Eva) v dávce už není: Záznam mezitím smazala jiná stanice; nic se nevytvořilo.';
+            throw refusal('Doklad č. 2 (8001010006 Malá Eva) v dávce už není: Záznam mezitím smazala jiná stanice; nic se nevytvořilo.', 'deletedElsewhere');
         });
         opened();
         await screen.findByText('Malá Eva');

@@ -1,5 +1,5 @@
 // What the batch screens show and send: labels, periods, and amounts as texts with a decimal point.
-import { errorText, refusalKind, type Reply } from '../../common/bridge';
+import { refusalKind, type Reply } from '../../common/bridge';
 
 export type Batch = Reply<'get_billing_batches_page'>['rows'][number];
 export type BatchDetail = Reply<'get_billing_batch_detail'>;
@@ -32,10 +32,8 @@ export function billingError(text: string): string {
     return text.includes('EMPTY_BATCH_SKIPPED') ? emptyBatchText : text;
 }
 
-/// Another workstation holds the batches: the person may try again. Told by the refusal's kind where the screen kept
-/// the refusal, by its words where it kept only its text.
-export const isBusyElsewhere = (failure: unknown) =>
-    refusalKind(failure) === 'heldElsewhere' || errorText(failure).includes('právě pracuje jiná stanice');
+/// Another workstation holds the batches: the person may try again.
+export const isBusyElsewhere = (failure: unknown) => refusalKind(failure) === 'heldElsewhere';
 
 const dayCare = (batch: Pick<Batch, 'notes'>) => /jednodenn/i.test(batch.notes);
 

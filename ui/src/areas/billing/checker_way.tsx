@@ -1,11 +1,12 @@
 import { openArea } from '../../common/app_events';
+import { refusalKind } from '../../common/bridge';
 import { isAdmin, useSession } from '../../session/session';
 
 /// The checker's refusal when it is not installed names the codebook screen: beside it, who loads the checker and the
 /// way there. Only administrators see that screen's update.
-export function CheckerWay(props: { refusal: string }) {
+export function CheckerWay(props: { refused: unknown }) {
     const session = useSession();
-    if (!/VZPKontrol nebyl nalezen/.test(props.refusal)) return null;
+    if (refusalKind(props.refused) !== 'missingHere') return null;
     if (!isAdmin(session))
         return (
             <p class="note" id="checker-way">

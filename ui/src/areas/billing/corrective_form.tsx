@@ -17,7 +17,7 @@ export function CorrectiveForm(props: { batch: Batch; documents: BatchDocument[]
     const save = useSave();
     // What the refused save was asked for stays named, also once the list read again no longer ticks a document gone.
     const asked = useRef(props.documents);
-    const documents = isGone(save.error) ? asked.current : props.documents;
+    const documents = isGone(save.refused) ? asked.current : props.documents;
     const numbers = documents.map((d) => d.documentNumber).join(', ');
     const submit = () =>
         save.run(async () => {

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { h } from 'preact';
 import { describe, expect, it } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
 import type { BatchDocument } from './billing_values';
 import { billingError } from './billing_values';
@@ -137,7 +137,7 @@ describe('a document edited while another workstation changed it', () => {
 
         // A line that the other station changed too is refused: the lines are marked and what was typed stays.
         answer('update_billing_document', () => {
-            throw 'Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „01.12.2026 09513 3×“. Nic nebylo uloženo.';
+            throw refusal('Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „01.12.2026 09513 3×“. Nic nebylo uloženo.', 'changedElsewhere');
         });
         fireEvent.input(field('procedures.0.count'), { target: { value: '4' } });
         // The first save has ended once its button takes a press again: a press before that is not a save.

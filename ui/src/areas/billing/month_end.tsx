@@ -187,7 +187,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                 <div class="actions">
                     <button type="button" id="run-bulk" disabled={bulk.busy} onClick={() => void runBulk()}>Založit dávky…</button>
                     <BusyMark busy={bulk.busy} startedAt={bulk.startedAt} label="Zakládám dávky" />
-                    {isBusyElsewhere(bulk.error) && <button type="button" class="quiet" id="retry-bulk" onClick={() => void runBulk()}>Zkusit znovu</button>}
+                    {isBusyElsewhere(bulk.refused) && <button type="button" class="quiet" id="retry-bulk" onClick={() => void runBulk()}>Zkusit znovu</button>}
                 </div>
                 <WorkRefusal text={bulk.error} id="bulk-error" failed="Hromadné založení dávek se nedokončilo."
                     stays="Dávky vznikají všechny, nebo žádná, takže doklady zůstávají, jak byly." />

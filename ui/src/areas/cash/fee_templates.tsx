@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
-import { errorText, invoke, type Reply } from '../../common/bridge';
+import { errorText, invoke, Refused, type Reply } from '../../common/bridge';
 import { deleteAsRead, isChangedElsewhere, saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
@@ -54,7 +54,7 @@ export function FeeTemplates({ readOnly }: MenuAreaProps) {
             const refused = async (failure: unknown) => {
                 if (!isChangedElsewhere(failure)) throw failure;
                 setFees(await feesNow());
-                throw 'Pořadí ceníku mezitím změnila jiná stanice; nic nebylo posunuto. Seznam ukazuje pořadí, jak je uloženo nyní: posuňte řádek znovu.';
+                throw new Refused('Pořadí ceníku mezitím změnila jiná stanice; nic nebylo posunuto. Seznam ukazuje pořadí, jak je uloženo nyní: posuňte řádek znovu.', { kind: 'changedElsewhere' });
             };
             try {
                 await place(other, fee.sortOrder, other);

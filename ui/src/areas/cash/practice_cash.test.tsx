@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { refusedBesideList, type ListBesideForm } from '../../../test/refused_list';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
@@ -122,7 +122,7 @@ describe('the price list', () => {
             saves.push({ input, read });
             const now = stored.find((row) => row.id === input.id)!;
             if (now.sortOrder !== read.sortOrder && now.sortOrder !== input.sortOrder)
-                throw `Pole „Pořadí“ mezitím změnila jiná stanice: nyní obsahuje „${now.sortOrder}“. Nic nebylo uloženo.`;
+                throw refusal(`Pole „Pořadí“ mezitím změnila jiná stanice: nyní obsahuje „${now.sortOrder}“. Nic nebylo uloženo.`, 'changedElsewhere');
             stored = stored.map((row) => (row.id === input.id ? { ...row, sortOrder: input.sortOrder } : row));
             return stored;
         });
@@ -157,7 +157,7 @@ describe('the price list', () => {
         const amount = await screen.findByLabelText('Částka (Kč) *') as HTMLInputElement;
         fireEvent.input(amount, { target: { value: '150' } });
         answer('get_patient_cash_receipts', () => ({ feeTemplates: [{ ...fee, amount: 120 }] }));
-        answer('save_cash_fee_template', () => { throw 'Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „120“. Nic nebylo uloženo.'; });
+        answer('save_cash_fee_template', () => { throw refusal('Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „120“. Nic nebylo uloženo.', 'changedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit poplatek' }));
         await waitFor(() => expect(document.getElementById(`${amount.id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „120“.'));
         expect(lastSent('save_cash_fee_template')).toEqual({ input: { id: 1, purpose: 'Potvrzení', amount: 150, sortOrder: 1 }, read: { id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 } });

@@ -3,7 +3,7 @@ import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
 import { QuestionBox } from '../../common/question';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { Catalogues } from './catalogues';
 import { DeviceLaunch } from './device_launch';
 import type { ClinicalCard } from '../../session/areas';
@@ -138,7 +138,7 @@ describe('the practice catalogues', () => {
         const row = (note: string) => ({ id: 1, workplaceId: 2, code: '01022', officialName: 'Opakované komplexní vyšetření', points: 500, specialty: '001', restriction: '', note, inCisVykony: true });
         let loads = 0;
         await show('Správce', () => [row(loads++ === 0 ? 'ráno' : 'jen ráno')]);
-        answer('save_workplace_procedure', () => { throw 'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „jen ráno“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.'; });
+        answer('save_workplace_procedure', () => { throw refusal('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „jen ráno“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.', 'changedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Povolené výkony pracovišť' }));
         fireEvent.dblClick(await screen.findByText('Opakované komplexní vyšetření'));
         type('Poznámka', 'odpoledne');
@@ -221,7 +221,7 @@ describe('the practice catalogues', () => {
     it('delete a blood group as listed, and read the list again where another station stored it otherwise', async () => {
         const group = { code: 'A Rh+', name: 'Skupina A, Rh pozitivní (A+)', sortOrder: 3 };
         answer('get_blood_groups', () => [group]);
-        answer('delete_blood_group', () => { throw 'Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „A+“. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.'; });
+        answer('delete_blood_group', () => { throw refusal('Pole „Název“ mezitím změnila jiná stanice: nyní obsahuje „A+“. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.', 'changedElsewhere'); });
         await show();
         fireEvent.click(screen.getByRole('button', { name: 'Krevní skupiny' }));
         fireEvent.dblClick(await screen.findByText(group.name));

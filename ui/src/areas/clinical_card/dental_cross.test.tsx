@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { cardOf, Doctor } from '../../../test/card';
-import { answer, sent } from '../../../test/program';
+import { answer, sent, refusal } from '../../../test/program';
 import { DentalCross } from './dental_cross';
 
 const teeth = { za8: '', za7: '', za6: '', za5: '', za4: '', za3: '', za2: '', za1: '', zb1: '', zb2: '', zb3: '', zb4: '', zb5: '', zb6: '', zb7: '', zb8: '' };
@@ -13,7 +13,7 @@ describe('the dental cross', () => {
         answer('get_patient_clinical_card', () => cardOf({ dentalCross: [line({ za3: 'Ex' })] }));
         answer('save_patient_dental_cross', (args) => {
             if ((args.read as { mark: string }).mark === 'K')
-                throw 'Pole „Zub horní vlevo 3“ mezitím změnila jiná stanice: nyní obsahuje „Ex“. Nic nebylo uloženo.';
+                throw refusal('Pole „Zub horní vlevo 3“ mezitím změnila jiná stanice: nyní obsahuje „Ex“. Nic nebylo uloženo.', 'changedElsewhere');
             return [line({ za3: (args.input as { mark: string }).mark })];
         });
         const card = cardOf({ dentalCross: [line({ za3: 'K' })] });

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
@@ -36,8 +36,8 @@ describe('the card form', () => {
 
     it('says that another workstation deleted the patient, and offers to go back to the list', async () => {
         const gone = 'záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)';
-        answer('get_patient_clinical_card', () => { throw `Nepodařilo se načíst kartu pacienta #3: ${gone}`; });
-        answer('update_patient_card', () => { throw `Chyba při ukládání kompletní karty pacienta: ${gone}`; });
+        answer('get_patient_clinical_card', () => { throw refusal(`Nepodařilo se načíst kartu pacienta #3: ${gone}`, 'deletedElsewhere', [], ''); });
+        answer('update_patient_card', () => { throw refusal(`Chyba při ukládání kompletní karty pacienta: ${gone}`, 'deletedElsewhere', [], ''); });
         const closeCard = vi.fn();
         render(
             <SessionContext.Provider value={session}>
@@ -150,7 +150,7 @@ describe('the card form', () => {
         // Another workstation stored the allergies and the phone; here the allergies were typed.
         const now = { ...patient, allergies: 'latex', phone: '777000111' };
         answer('get_patient_clinical_card', () => ({ anamnesis: now }));
-        answer('update_patient_card', () => { throw 'Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „latex“.'; });
+        answer('update_patient_card', () => { throw refusal('Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „latex“.', 'changedElsewhere'); });
         const card = { anamnesis: patient } as unknown as ClinicalCard;
         const reread = { anamnesis: now } as unknown as ClinicalCard;
         const reload = vi.fn(async () => {});

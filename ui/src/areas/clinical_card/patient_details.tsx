@@ -88,9 +88,9 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             <h2>Anamnéza</h2>
             <FieldGrid fields={anamnesisFields} values={form.values} errors={form.errors} onChange={change} columns={2} />
             <ErrorLine text={save.error} />
-            {(!readOnly || isGone(save.error)) && (
+            {(!readOnly || isGone(save.refused)) && (
                 <div class="actions">
-                    {isGone(save.error) && (
+                    {isGone(save.refused) && (
                         <button type="button" id="leave-gone-patient" data-leaves onClick={() => { forgetPatient(patient.id); form.saved(); closeCard(); }}>
                             Zpět na seznam pacientů
                         </button>

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { errorText, invoke, type Reply } from '../../common/bridge';
+import { errorText, invoke, refusalKind, type Reply } from '../../common/bridge';
 
 export type SyncResult = Reply<'sync_external_codebooks'>;
 export type SyncSource = 'auto' | 'local' | 'remote';
@@ -9,6 +9,8 @@ export interface SyncState {
     startedAt: number;
     result: SyncResult | null;
     error: string;
+    /// The local mode's refusal of a folder that is not there.
+    missingFolder?: boolean;
 }
 
 // The run lives outside the screen: it can take minutes, the person may look elsewhere meanwhile, and a second run
@@ -30,7 +32,7 @@ export async function startSync(source: SyncSource): Promise<SyncResult | null> 
         publish({ busy: false, startedAt: state.startedAt, result, error: '' });
         return result;
     } catch (failure) {
-        publish({ busy: false, startedAt: state.startedAt, result: null, error: errorText(failure) });
+        publish({ busy: false, startedAt: state.startedAt, result: null, error: errorText(failure), missingFolder: refusalKind(failure) === 'missingHere' });
         return null;
     }
 }
@@ -52,8 +54,6 @@ export const expectedFileNames = [
     'DLP….CSV', 'Stav.xml', 'KrajOkres.xml', 'Obec.xml', 'vzpkontrol.zip',
 ];
 
-/// The local mode's refusal of a folder that is not there.
-export const missingFolder = (error: string) => /^Lokální složka GDrive s číselníky nebyla nalezena: /.test(error);
 
 /// The summary ends so when a codebook could not be brought up to date.
 export const syncFailed = (summary: string) => summary.includes('Nepodařilo se aktualizovat:');

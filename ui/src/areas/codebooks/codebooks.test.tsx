@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
 import { QuestionBox } from '../../common/question';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { resetSync } from './codebook_sync';
 import { Codebooks, type CodebookVersion } from './codebooks';
 
@@ -77,7 +77,7 @@ describe('the codebooks screen', () => {
         answer('get_external_codebook_versions', () => []);
         answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
         answer('sync_external_codebooks', () => {
-            throw 'Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky';
+            throw refusal('Lokální složka GDrive s číselníky nebyla nalezena: /srv/talvoran/ciselniky', 'missingHere');
         });
         await show();
         fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));

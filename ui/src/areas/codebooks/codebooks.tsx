@@ -10,7 +10,7 @@ import { WorkRefusal } from '../../common/lost_connection';
 import { notify } from '../../common/notices';
 import { usePanel, Workspace } from '../../common/workspace';
 import { CodebookBrowser } from './codebook_browser';
-import { expectedFileNames, missingFolder, startSync, syncFailed, useSyncState, type SyncResult, type SyncSource } from './codebook_sync';
+import { expectedFileNames, startSync, syncFailed, useSyncState, type SyncResult, type SyncSource } from './codebook_sync';
 import './codebooks.css';
 import { counted } from '../../common/plural';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
@@ -136,7 +136,7 @@ function SyncPanel() {
             <p class="hint">Z lokální složky se čtou připravené soubory číselníků ze složky číselníků této instalace; chybí-li, program řekne, kam je vložit.</p>
             <WorkRefusal text={sync.error} id="codebook-sync-error" failed="Aktualizace číselníků se nedokončila."
                 stays="Platí dosavadní číselníky: každý číselník se načítá celý, nebo vůbec." />
-            {missingFolder(sync.error) && (
+            {sync.missingFolder && (
                 <p class="note" id="codebook-folder-advice">
                     Bez internetu vytvořte tuto složku a vložte do ní soubory číselníků pod těmito názvy: {expectedFileNames.join(', ')}
                     {' '}(„číslo“ je verze číselníku).

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import type { Reply } from '../../common/bridge';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
@@ -213,7 +213,7 @@ describe('an invoice deleted at another station', () => {
             bankName: 'Banka', accountNumber: '123456', bankCode: '0100', specificSymbol: '', exportFolder: '/tmp', batchesSumKc: '144.83', matchesBatches: true }));
         answer('save_billing_export_file', () => {
             rows = [];
-            throw 'Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.';
+            throw refusal('Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.', 'deletedElsewhere');
         });
         render(within(<Invoices readOnly={false} openPatient={() => {}} />));
         fireEvent.click(await waitFor(() => {

@@ -246,7 +246,7 @@ function InvoiceDetail(props: { invoice: Invoice; readOnly: boolean; facilities:
                 <BusyMark busy={checking.busy} startedAt={checking.startedAt} label="Kontrola pojišťovny" />
             </div>
             {savedPath && <p class="muted" id="invoice-saved-path">Uloženo: {savedPath}</p>}
-            <CheckerWay refusal={checking.error} />
+            <CheckerWay refused={checking.refused} />
             {check && (
                 <div class="checker" id="invoice-check">
                     <p>{check.message} (návratový kód {check.returnCode})</p>

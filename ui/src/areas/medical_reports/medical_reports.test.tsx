@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { MedicalReports } from './medical_reports';
 import type { NpezDocument } from './npez_fields';
@@ -95,7 +95,7 @@ describe('a medical report', () => {
         const opened = document_();
         const elsewhere = document_({ conditionText: 'Brýle' });
         answer('get_patient_clinical_card', () => cardOf({ npezDocuments: [elsewhere] }));
-        answer('save_patient_npez_document', () => { throw 'Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“. Nic nebylo uloženo.'; });
+        answer('save_patient_npez_document', () => { throw refusal('Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“. Nic nebylo uloženo.', 'changedElsewhere'); });
         tab([opened]);
         fireEvent.dblClick(screen.getByText('P-1'));
         fireEvent.input(await screen.findByLabelText('Podmínka / omezení'), { target: { value: 'Bez omezení' } });
@@ -173,7 +173,7 @@ describe('the finding for the social-security office', () => {
     it('sends what it read of a changed field, keeps and marks what was typed over another workstation\'s change, and compares the next save with what it stored', async () => {
         const stored = (changes: Partial<typeof loaded.data>) => ({ ...loaded, data: { ...loaded.data, ...changes } });
         answer('get_patient_posouzeni_zs', () => loaded);
-        answer('save_patient_posouzeni_zs', () => { throw 'Pole „Diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo.'; });
+        answer('save_patient_posouzeni_zs', () => { throw refusal('Pole „Diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo.', 'changedElsewhere'); });
         tab();
         fireEvent.click(screen.getByRole('button', { name: 'Lékařský nález pro OSSZ' }));
         fireEvent.input(await screen.findByLabelText('Diagnózy'), { target: { value: 'J45' } });

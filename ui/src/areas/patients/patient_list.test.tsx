@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal, refusal as refused } from '../../../test/program';
 import { offered, withPageStyle } from '../../../test/offered';
 import { birthNumberCases } from '../../common/birth_number.cases';
 import { showDate } from '../../common/dates';
@@ -92,7 +92,7 @@ describe('the patient list', () => {
         answer('get_patients', () => [row(1, 'Nováková', 'Jana', { note: 'volat dopoledne' })]);
         answer('update_patient_list_note', (args) => {
             if (args.read === 'volat po 14h')
-                throw 'Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „volat dopoledne“. Nic nebylo uloženo.';
+                throw refusal('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „volat dopoledne“. Nic nebylo uloženo.', 'changedElsewhere');
             return null;
         });
         fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));
@@ -387,7 +387,7 @@ describe('a patient whom another station deleted', () => {
         answer('get_patients', () => rows);
         answer(command, () => {
             rows = rows.slice(0, 1);
-            throw refusal;
+            throw refused(refusal, 'deletedElsewhere');
         });
         render(<><PatientList onOpen={vi.fn()} /><Notices /><QuestionBox /></>);
         fireEvent.click(await screen.findByText('Dvořák Petr'));

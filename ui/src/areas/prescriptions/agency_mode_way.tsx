@@ -1,11 +1,12 @@
 import { openArea } from '../../common/app_events';
+import { refusalKind } from '../../common/bridge';
 import { isAdmin, useSession } from '../../session/session';
 
 /// The agency's refusal of a doctor whose mode is off names a place that these screens call otherwise: beside it, the
 /// way there. Only an administrator switches the mode; a doctor sees it read-only in "Osobní nastavení".
-export function AgencyModeWay(props: { refusal: string }) {
+export function AgencyModeWay(props: { refused: unknown }) {
     const session = useSession();
-    if (!/v režimu 'Vypnuto'/.test(props.refusal)) return null;
+    if (refusalKind(props.refused) !== 'serviceOff') return null;
     if (isAdmin(session))
         return (
             <p class="note" id="agency-mode-way">

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, refusal, replied, sent } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
 import { listenAreaOpen } from '../../common/app_events';
 import { QuestionBox } from '../../common/question';
@@ -67,7 +67,7 @@ describe('a refused send', () => {
         ['Lékař', false],
         ['Správce', true],
     ])('with the mode off shows a %s the way on beside the agency\'s text', async (role, opens) => {
-        answer('send_prescription_to_sukl', () => { throw modeOff; });
+        answer('send_prescription_to_sukl', () => { throw refusal(modeOff, 'serviceOff'); });
         const asked: [string, string | undefined][] = [];
         const stop = listenAreaOpen((key, item) => asked.push([key, item]));
         render(<SessionContext.Provider value={{ ...session, role } as Session}>

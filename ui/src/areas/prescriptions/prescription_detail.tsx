@@ -120,7 +120,7 @@ export function PrescriptionDetail(props: {
                     {reasonError && <span class="field-error" id="cancel-reason-error">{reasonError}</span>}
                 </div>
             )}
-            <AgencyModeWay refusal={save.error} />
+            <AgencyModeWay refused={save.refused} />
             {!props.readOnly && sent && info?.test && (
                 <div class="rx-simulation" id="rx-simulation">
                     <strong>Simulace (jen pro testovací doklad)</strong>

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, refusal as refused, replied, sent } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
@@ -186,7 +186,7 @@ describe('the prescription editor', () => {
         await open(read);
         answer('get_patient_clinical_card', () => ({ ...card, prescriptions: [elsewhere] }));
         const refusal = 'U položky „PARALEN“: pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1-0-1“. Nic nebylo uloženo.';
-        answer('save_patient_prescription', () => { throw refusal; });
+        answer('save_patient_prescription', () => { throw refused(refusal, 'changedElsewhere', [{ key: 'items.1.dosageDs', label: 'Dávkování (D.S.)', stored: '1-0-1' }]); });
         const [dosage] = screen.getAllByLabelText('Dávkování (D.S.)') as HTMLInputElement[];
         fireEvent.input(screen.getAllByLabelText('Množství')[1]!, { target: { value: '2' } });
         fireEvent.input(dosage!, { target: { value: '0-0-1' } });

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
+import { invoke, namesLine, refusalKind, refusedFields, type Args, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, today } from '../../common/dates';
 import { fieldsChangedElsewhere, rebase, saveComparing } from '../../common/fresh_row';
@@ -107,8 +107,9 @@ const itemsOver = (opened: StoredItem[], typed: ItemDraft[], now: StoredItem[]) 
     return item.id && before && stored ? rebase(draftOf(before), item, draftOf(stored)) : item;
 });
 
-/// Whether the program refused an item: one that another workstation changed, deleted or added beside it.
-const isItemRefusal = (text: string) => /^(U položky „|Položku „|Jiná stanice mezitím na doklad přidala)/.test(text);
+/// Whether the program refused an item: one that another workstation changed, deleted or added beside it; the
+/// refusal names the items.
+const isItemRefusal = (failure: unknown) => ['changedElsewhere', 'deletedElsewhere'].includes(refusalKind(failure)) && refusedFields(failure).some(namesLine);
 const markable: ItemFault['field'][] = ['supplement', 'quantity', 'dosageDs', 'diagnosis', 'reimbursementMode', 'dontSubstituteNote'];
 
 /// Beside each item that another workstation changed or deleted under what the person changed: what it holds now.
@@ -268,7 +269,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             const send = (read: typeof opened | null) => invoke('save_patient_prescription', {
                 input, read: read && { ...read, patientId: patient.id, repeats: Number(read.repeats || 0), items: itemsBasis.current.map(itemRead) },
             }).catch((failure: unknown) => {
-                if (!isItemRefusal(errorText(failure))) throw failure;
+                if (!isItemRefusal(failure)) throw failure;
                 itemsRefused = failure;
                 return null;
             });

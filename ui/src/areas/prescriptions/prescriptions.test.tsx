@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, answerOthers, replied, sent } from '../../../test/program';
+import { answer, answerOthers, replied, sent, refusal } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { offered, withPageStyle } from '../../../test/offered';
 import { PatientCard } from '../clinical_card/patient_card';
@@ -22,7 +22,7 @@ describe("a prescription printed from the card", () => {
         answer('print_prescription_direct', ({ prescriptionId }) => {
             if (prescriptionId === 6) return null;
             prescriptions = [row(6, '10:15')];
-            throw 'Recept mezitím smazala jiná stanice; nic se nevytisklo.';
+            throw refusal('Recept mezitím smazala jiná stanice; nic se nevytisklo.', 'deletedElsewhere');
         });
         answerOthers(() => []);
         render(<Doctor><PatientCard patientId={7} tab="prescriptions" onClose={() => {}} /></Doctor>);

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { Templates } from './templates';
 import { refusedBesideList } from '../../../test/refused_list';
 
@@ -24,7 +24,7 @@ describe('a compounded-medicine template', () => {
         fireEvent.dblClick(await screen.findByText('Mast'));
         fireEvent.input(await screen.findByLabelText('Dávkování (D.S.)'), { target: { value: '1x denně' } });
         answer('get_magistraliter_templates', () => [{ ...read, dosageDs: '3x denně', notes: 'Na noc' }]);
-        answer('save_magistraliter_template', () => { throw 'Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „3x denně“. Nic nebylo uloženo.'; });
+        answer('save_magistraliter_template', () => { throw refusal('Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „3x denně“. Nic nebylo uloženo.', 'changedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit šablonu' }));
         expect(await screen.findByText('Jiná stanice sem mezitím uložila „3x denně“.')).toBeTruthy();
         expect((screen.getByLabelText('Dávkování (D.S.)') as HTMLInputElement).value).toBe('1x denně');

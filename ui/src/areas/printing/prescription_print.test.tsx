@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { cardOf } from '../../../test/card';
 import type { PrescriptionRow } from '../../common/prescription_kind';
@@ -12,7 +12,7 @@ const row = { id: 5, docType: 'Recept', issueDate: '9.01.2026', issueTime: '09:3
 describe("a prescription's print", () => {
     it.each([
         [() => null, ''],
-        [() => { throw 'Recept mezitím smazala jiná stanice; nic se nevytisklo.'; }, 'Recept mezitím smazala jiná stanice; nic se nevytisklo. Seznam receptů je načten znovu.'],
+        [() => { throw refusal('Recept mezitím smazala jiná stanice; nic se nevytisklo.', 'deletedElsewhere'); }, 'Recept mezitím smazala jiná stanice; nic se nevytisklo. Seznam receptů je načten znovu.'],
     ])('names the prescription it prints, and says so where another station deleted it (%#)', async (reply, refusal) => {
         answer('get_clinic_facilities', () => []);
         answer('get_system_printers', () => ({ defaultPrinter: 'PDF', printers: ['PDF'] }));

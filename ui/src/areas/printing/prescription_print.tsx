@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { invoke, type Args } from '../../common/bridge';
+import { invoke, refusalKind, type Args } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
 import { lengthRefusal } from '../../common/limits';
@@ -82,7 +82,7 @@ export function PrescriptionPrint(props: { row: PrescriptionRow; card: ClinicalC
             )}
             <ErrorLine text={save.error} />
             {save.error === doesNotFit && <p class="warning">Zvolte větší formát papíru a tiskněte znovu.</p>}
-            {save.error.startsWith('Časový limit') && <p class="warning">Tiskárna mohla přesto tisknout: než tisknete znovu, podívejte se na ni.</p>}
+            {refusalKind(save.refused) === 'timedOut' && <p class="warning">Tiskárna mohla přesto tisknout: než tisknete znovu, podívejte se na ni.</p>}
             <div class="actions">
                 <button type="button" id="print-prescription" disabled={save.busy} onClick={() => void print()}>Tisknout</button>
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Tisk" />

@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import { sessionChanged } from '../../common/app_events';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { invoke, type Args } from '../../common/bridge';
+import { invoke, refusalKind, type Args } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, useSave } from '../../common/form';
 import { lengthRefusal } from '../../common/limits';
@@ -119,7 +119,7 @@ export function VisitReportPrint(props: { visit: VisitRow; card: ClinicalCard; o
                 )}
             </div>
             <ErrorLine text={save.error} />
-            {save.error.startsWith('Časový limit') && <p class="warning">Tiskárna mohla přesto tisknout: než tisknete znovu, podívejte se na ni.</p>}
+            {refusalKind(save.refused) === 'timedOut' && <p class="warning">Tiskárna mohla přesto tisknout: než tisknete znovu, podívejte se na ni.</p>}
             <div class="actions">
                 <label class="check"><input type="checkbox" id="remember-quick-report" checked={remember}
                     onChange={(event) => setRemember(event.currentTarget.checked)} /> Příště nabídnout tuto sestavu jako první</label>

@@ -1,6 +1,7 @@
-import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
+import { invoke, type Args, type Reply } from '../../common/bridge';
 import { fieldsChangedElsewhere, isChangedElsewhere, listsStaleAfter } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
+import { fieldMarks } from '../../common/refusal_marks';
 
 export type AccountRow = Reply<'get_app_users_access'>[number];
 export type AccountInput = Args<'save_app_user_access'>['input'];
@@ -41,8 +42,8 @@ export function accountInput(row: AccountRow, actorUsername: string): AccountInp
     } as AccountInput;
 }
 
-/// What a screen does when the account it saves is gone: it is told the command's words.
-export type OnGone = (text: string) => Promise<void>;
+/// What a screen does when the account it saves is gone: it is given the command's refusal.
+export type OnGone = (failure: unknown) => Promise<void>;
 
 /// Saves the account; false when it is gone meanwhile and `onGone` took the refusal over. `over` is what
 /// `accountAsRead` gave: the program compares what the form read, keeps what another station stored in the fields and
@@ -60,13 +61,14 @@ export async function saveAccount(input: AccountInput | AsRead, onGone?: OnGone,
                 .find((one) => one.id === over.row.id);
             if (now) {
                 const stored = accountInput(now, over.actor);
-                mark?.(fieldsChangedElsewhere(over.read, over.input, stored));
+                const marks = fieldMarks(failure);
+                mark?.(Object.keys(marks).length ? marks : fieldsChangedElsewhere(over.read, over.input, stored));
                 accepted.set(over.row, acceptedAfterRefusal(accepted.get(over.row) ?? over.row, over, stored));
             }
         }
         listsStaleAfter(failure);
         if (!onGone || !isGone(failure)) throw failure;
-        await onGone(errorText(failure));
+        await onGone(failure);
         return false;
     }
 }

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { rights } from '../../session/rights';
 import { describe, expect, it } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { rightsText } from './account_fields';
 import { blankAccount } from './account_form';
@@ -208,7 +208,7 @@ describe('the users screen', () => {
         }
         // Another workstation deleted it: the list read before the save no longer holds it.
         answer('get_app_users_access', () => [admin]);
-        answer('save_app_user_access', () => { throw 'Chyba uložení uživatele: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)'; });
+        answer('save_app_user_access', () => { throw refusal('Chyba uložení uživatele: záznam už v databázi není (mezitím jej mohl smazat jiný uživatel)', 'deletedElsewhere', [], ''); });
         fireEvent.click(button);
         expect((await screen.findByRole('alert')).textContent)
             .toBe('Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam uživatelů je načten znovu.');
@@ -247,7 +247,7 @@ describe('the users screen', () => {
         await openList([admin, doctor]);
         fireEvent.click(screen.getByText('mudr.novak'));
         answer('get_app_users_access', () => [admin]);
-        answer('delete_app_user', () => { throw 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.'; });
+        answer('delete_app_user', () => { throw refusal('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.', 'deletedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
         await screen.findByText('Smazat uživatele mudr.novak? Akci nelze vrátit.');
         fireEvent.click(document.getElementById('question-yes')!);
@@ -333,7 +333,7 @@ describe('one\'s own settings', () => {
         await screen.findByRole('button', { name: 'Uložit' });
         type('email', 'jan.novak@ordinace.cz');
         answer('get_app_users_access', () => [{ ...own, email: 'ordinace@novak.cz' }]);
-        answer('save_app_user_access', () => { throw 'Chyba uložení osobních údajů: Pole „E-mail“ mezitím změnila jiná stanice: nyní obsahuje „ordinace@novak.cz“.'; });
+        answer('save_app_user_access', () => { throw refusal('Chyba uložení osobních údajů: Pole „E-mail“ mezitím změnila jiná stanice: nyní obsahuje „ordinace@novak.cz“.', 'changedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         await waitFor(() => expect(document.getElementById(`${field('email').id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „ordinace@novak.cz“.'));
         const last = [...sent].reverse().find((call) => call.command === 'save_app_user_access')!.args;

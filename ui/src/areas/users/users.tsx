@@ -102,10 +102,10 @@ export function Users(props: MenuAreaProps) {
             await load();
         });
     // The account went meanwhile: its form closes, what the command said stays above the list, read again without it.
-    const gone = async (text: string) => {
+    const gone = async (failure: unknown) => {
         setPanel(null);
         setSelected(null);
-        remove.setError(goneRefusal(text, 'Seznam uživatelů'));
+        remove.setError(goneRefusal(failure, 'Seznam uživatelů'), failure);
         await load();
     };
     const afterSave = async (username: string) => {

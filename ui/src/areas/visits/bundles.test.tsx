@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import type { Reply } from '../../common/bridge';
 import { ProcedureBundles } from './bundles';
@@ -38,7 +38,7 @@ describe('a procedure bundle', () => {
         await openBundle();
         type('bundle-form', key, typed);
         answer('get_procedure_bundles', () => [{ ...bundle, ...elsewhere }]);
-        answer('save_procedure_bundle', () => { throw `Pole „${label}“ mezitím změnila jiná stanice: nyní obsahuje „${Object.values(elsewhere)[0]}“. Nic nebylo uloženo.`; });
+        answer('save_procedure_bundle', () => { throw refusal(`Pole „${label}“ mezitím změnila jiná stanice: nyní obsahuje „${Object.values(elsewhere)[0]}“. Nic nebylo uloženo.`, 'changedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
         await waitFor(() => expect(noteOf('bundle-form', key)).toBe(`Jiná stanice sem mezitím uložila „${Object.values(elsewhere)[0]}“.`));
         expect(lastSent('save_procedure_bundle')!.read).toEqual({ id: 3, name: bundle.name, defaultDiagnosis: bundle.defaultDiagnosis, sortOrder: bundle.sortOrder });
@@ -74,7 +74,7 @@ describe('a procedure bundle', () => {
         await screen.findByRole('button', { name: 'Uložit položku' });
         type('bundle-item-form', 'quantity', '2');
         answer('get_procedure_bundles', () => [{ ...bundle, items: [{ ...item, quantity: '3' }] }]);
-        answer('save_procedure_bundle_item', () => { throw 'Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „3“. Nic nebylo uloženo.'; });
+        answer('save_procedure_bundle_item', () => { throw refusal('Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „3“. Nic nebylo uloženo.', 'changedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit položku' }));
         await waitFor(() => expect(noteOf('bundle-item-form', 'quantity')).toBe('Jiná stanice sem mezitím uložila „3“.'));
         expect(lastSent('save_procedure_bundle_item')!.read).toMatchObject({ id: 31, code: '01021', name: 'Komplexní vyšetření', quantity: '1' });
@@ -103,7 +103,7 @@ describe('a procedure bundle\'s delete', () => {
         const elsewhere = { ...bundle, id: 3, name: 'cílené vyšetření' };
         answer('get_procedure_bundles', () => [elsewhere]);
         answer('delete_procedure_bundle', () => {
-            throw 'Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „cílené vyšetření“. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.';
+            throw refusal('Pole „Název souboru“ mezitím změnila jiná stanice: nyní obsahuje „cílené vyšetření“. Nic se nesmazalo: záznam je uložen jinak, než jak jej ukazovala obrazovka.', 'changedElsewhere');
         });
         const reads = sent.filter((call) => call.command === 'get_procedure_bundles').length;
         fireEvent.click(screen.getByRole('button', { name: 'Smazat soubor…' }));
@@ -125,7 +125,7 @@ describe('a bundle\'s item removed at another station', () => {
         await screen.findByRole('button', { name: 'Uložit položku' });
         type('bundle-item-form', 'quantity', '2');
         answer('get_procedure_bundles', () => [{ ...bundle, items: [] }]);
-        answer('save_procedure_bundle_item', () => { throw 'Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
+        answer('save_procedure_bundle_item', () => { throw refusal('Záznam mezitím smazala jiná stanice; nic se neuložilo.', 'deletedElsewhere'); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit položku' }));
         await waitFor(() => expect(document.querySelector('#bundle-item-form [role=alert]')?.textContent).toContain('mezitím smazala jiná stanice'));
         await replied('get_procedure_bundles');

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import { cardOf } from '../../../test/card';
 import { QuestionBox } from '../../common/question';
 import { CareItemForm } from './outside_visit';
@@ -61,7 +61,7 @@ describe('a material item outside a visit', () => {
     it('sends what it read beside a change, and marks a field that another workstation changed too, keeping what was typed', async () => {
         const stored = { id: 12, workplaceId: 1, date: '03.12.2026', code: '09543', count: 1, diagnosis: '', specialty: '001', quadrant: '', tooth: '', priceKc: '', insuranceCode: '111', billingStatus: '' };
         answer('get_patient_clinical_card', () => cardOf({ procedures: [{ ...stored, count: 2 } as never] }));
-        answer('save_patient_procedure', () => { throw 'Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.'; });
+        answer('save_patient_procedure', () => { throw refusal('Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.', 'changedElsewhere'); });
         const done = vi.fn(async () => {});
         render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={done} stored={stored} />);
         typeIn('Počet *', '3');

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, replied, sent, refusal } from '../../../test/program';
 import type { ClinicalCard } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { VisitForm } from './visit_form';
@@ -106,7 +106,7 @@ describe('the visit form', () => {
     ])('says that a visit deleted elsewhere while its form was open is gone, %s, keeps what was typed, and has the list read again', async (_, now, care) => {
         answer('get_procedure_bundles', () => []);
         answer('get_patient_clinical_card', () => ({ ...card, visits: [], ...now }) as ClinicalCard);
-        answer('create_patient_visit', () => { throw 'Chyba při ukládání návštěvy: Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
+        answer('create_patient_visit', () => { throw refusal('Chyba při ukládání návštěvy: Záznam mezitím smazala jiná stanice; nic se neuložilo.', 'deletedElsewhere'); });
         answer('validate_workplace_procedures', () => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0, items: [] }));
         const gone = vi.fn(async () => {});
         render(<SessionContext.Provider value={session}><VisitForm card={card} visit={storedVisit} onDone={vi.fn(async () => {})} onGone={gone} /></SessionContext.Provider>);
@@ -229,7 +229,7 @@ describe('the visit form', () => {
             procedures: [{ ...card.procedures[0]!, count: 2 }, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }],
             zulpItems: [] } as unknown as ClinicalCard;
         answer('get_patient_clinical_card', () => now);
-        answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.'; });
+        answer('create_patient_visit', () => { throw refusal('Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.', 'changedElsewhere'); });
         fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
         fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '4' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
@@ -262,7 +262,7 @@ describe('the visit form', () => {
         answer('get_patient_clinical_card', () => ({ ...two, procedures: two.procedures.map((line) => ({ ...line, count: line.id === 11 ? 2 : 5 })) }));
         answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
             items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
-        answer('create_patient_visit', () => { throw 'Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo.'; });
+        answer('create_patient_visit', () => { throw refusal('Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo.', 'changedElsewhere'); });
         render(<SessionContext.Provider value={session}><VisitForm card={two} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
         await replied();
         fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
@@ -283,7 +283,7 @@ describe('the visit form', () => {
         // Meanwhile another workstation gave the procedure a diagnosis of its own and deleted the material.
         const now = { ...card, procedures: [{ ...card.procedures[0]!, diagnosis: 'I10' }], zulpItems: [] } as unknown as ClinicalCard;
         answer('get_patient_clinical_card', () => now);
-        answer('create_patient_visit', () => { throw 'Pole „Diagnóza odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.'; });
+        answer('create_patient_visit', () => { throw refusal('Pole „Diagnóza odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.', 'changedElsewhere'); });
         fireEvent.click(document.querySelector<HTMLButtonElement>('#visit-procedures button')!);
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { errorText, invoke, type Reply, type Args } from '../../common/bridge';
+import { invoke, Refused, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
 import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
@@ -315,8 +315,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                         read: (openedVisit && { ...openedVisit, id: stored!.id, patientId: input.patientId, ...readLines(opened) }) as Args<'create_patient_visit'>['read'],
                     });
                 } catch (failure) {
-                    const text = errorText(failure);
-                    if (isGone(text) || isRefusedOverOthers(text)) {
+                    if (isGone(failure) || isRefusedOverOthers(failure)) {
                         cardAfter = await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }).catch(() => null);
                         await refusedOver(cardAfter);
                     }
@@ -333,8 +332,9 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     // The list beside loses it; what was typed stays here.
                     void props.onGone?.();
                     const careLeft = careLeftBy(props.card, card, stored.id);
-                    throw `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři` +
+                    const said = `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři` +
                         (careLeft ? `; ${careLeft}` : '.');
+                    throw new Refused(said, { kind: 'deletedElsewhere', sentence: said });
                 }
                 const linesNow = linesOf(card, now);
                 const marked = linesChangedElsewhere(items, proceduresOf(opened), proceduresOf(linesNow), procedureLines);

@@ -7,7 +7,7 @@ const byId = <L extends Line>(lines: L[], id: number | null) => (id === null ? u
 const changedLine = (opened: Line, line: Line) => JSON.stringify(opened) !== JSON.stringify(line);
 
 /// A refusal of a save over a line or a field that another workstation changed or deleted meanwhile.
-export const isRefusedOverOthers = (text: string) => isChangedElsewhere(text) || isDeletedElsewhere(text);
+export const isRefusedOverOthers = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure);
 
 /// How the form names a kind of lines and their fields.
 export interface LineKind {

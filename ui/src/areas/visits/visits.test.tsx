@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, answerOthers, replied, sent } from '../../../test/program';
+import { answer, answerOthers, replied, sent, refusal } from '../../../test/program';
 import { cardOf, Doctor } from '../../../test/card';
 import { offered, withPageStyle } from '../../../test/offered';
 import { QuestionBox } from '../../common/question';
@@ -74,7 +74,7 @@ describe("the card's visits, each printed or edited in a panel of its own", () =
         const card = openCard((visitId) => {
             if (visitId === 6) return null;
             card.deleteFirst();
-            throw 'Chyba tisku: Návštěvu mezitím smazala jiná stanice; nic se nevytisklo.';
+            throw refusal('Chyba tisku: Návštěvu mezitím smazala jiná stanice; nic se nevytisklo.', 'deletedElsewhere');
         });
         await replied();
         printFrom(5);
@@ -106,7 +106,7 @@ describe("the card's visits, each printed or edited in a panel of its own", () =
         edit(5);
         await replied();
         card.deleteFirst();
-        answer('create_patient_visit', () => { throw 'Chyba při ukládání návštěvy: Záznam mezitím smazala jiná stanice; nic se neuložilo.'; });
+        answer('create_patient_visit', () => { throw refusal('Chyba při ukládání návštěvy: Záznam mezitím smazala jiná stanice; nic se neuložilo.', 'deletedElsewhere'); });
         fireEvent.click(within(panel()).getByRole('button', { name: 'Uložit návštěvu' }));
         await replied();
         expect(within(panel()).getByRole('alert').textContent).toMatch(/^Návštěvu ze dne 28\.12\.2026 mezitím smazala jiná stanice/);
