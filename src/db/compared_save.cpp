@@ -516,10 +516,10 @@ void StoredComparison::refuse_delete(const Db& db, std::string_view row_source, 
     fail_delete_changed_elsewhere(found->labels, found->described, found->fields);
 }
 
-void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {
+void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored, std::string_view key) {
     const std::string named = fmt::format("„{}“", label);
     fail_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))},
-                           {{{}, std::string(label), stored}});
+                           {{std::string(key), std::string(label), stored}});
 }
 
 void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {

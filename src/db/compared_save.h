@@ -197,8 +197,9 @@ private:
 };
 
 /// The refusal of a field that a save compares itself, under the row's lock, where no statement's expression reads
-/// it as the screen does; `stored` is what it holds now, as the screen shows it.
-[[noreturn]] void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored);
+/// it as the screen does; `stored` is what it holds now, as the screen shows it, and `key` the field's in the record.
+[[noreturn]] void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored,
+                                           std::string_view key = {});
 /// The same where a delete finds what it would take stored otherwise than its screen showed it: nothing is deleted.
 [[noreturn]] void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored);
 

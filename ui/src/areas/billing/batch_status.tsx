@@ -1,5 +1,5 @@
 import { invoke, type Args } from '../../common/bridge';
-import { rebase } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { defaultVzpDrVersion, type Batch } from './billing_values';
 import { showDecimal } from '../../common/numbers';
@@ -46,18 +46,24 @@ export function statusInput(batch: Batch, values: Record<string, unknown>): { in
 export function BatchStatusForm(props: { batch: Batch; warning: string; repricing?: string; onSaved: () => void }) {
     const fields = statusFields(props.batch);
     const form = useFormState(fields, props.batch);
+    // What the save compares with: the batch as opened, or as stored when a save was refused over it.
+    const basis = useBasis<Record<string, unknown>>({ ...props.batch }, props.batch);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // Another workstation may have recorded the payment meanwhile: only what the person changed goes over it.
-            const now = (await invoke('get_billing_batch_detail', { batchId: props.batch.id })).batch;
-            const values = rebase<Record<string, unknown>>({ ...props.batch }, { ...props.batch, ...read }, now);
-            const { input, repriced } = statusInput(props.batch, values);
+            const edited = { ...basis.current, ...read };
+            const { input, repriced } = statusInput(props.batch, edited);
             if (repriced && !(await save.ask(`Změnit hodnotu bodu dávky z ${showDecimal(props.batch.pointValue)} na ${showDecimal(input.pointValue as string)}? ` +
                 `Celá dávka se přecení.${props.repricing ?? props.warning}`, { yes: 'Přecenit', no: 'Zpět' }))) return;
-            await invoke('update_billing_batch_status', { input });
+            // Sent with what this screen read: the program keeps a payment that another workstation recorded meanwhile
+            // wherever the person left the field as read, and refuses where both changed it.
+            const asRead = (opened: Record<string, unknown>): StatusInput => ({
+                ...statusInput(props.batch, opened).input, pointValue: String(opened.pointValue ?? ''), icz: String(opened.icz ?? ''),
+            });
+            await saveAsRead(basis, edited, async () => (await invoke('get_billing_batch_detail', { batchId: props.batch.id })).batch,
+                (opened) => invoke('update_billing_batch_status', { input, read: asRead(opened) }), form.showErrors);
             form.saved();
             props.onSaved();
         });
