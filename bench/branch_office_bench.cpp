@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -39,6 +40,14 @@ struct Waits {
     int start_trips = 0, login_trips = 0, card_trips = 0, visit_trips = 0;
 };
 
+/// With BRANCH_OFFICE_TRIPS set, the round trips of what was measured, by what the program asked.
+void print_trips(const char* what, bench::DelayingProxy* proxy) {
+    if (!proxy || !std::getenv("BRANCH_OFFICE_TRIPS")) return;
+    const auto trips = proxy->trips();
+    fmt::print("  {}: {} round trips\n", what, trips.total);
+    for (const std::string& trip : trips.in_order) fmt::print("    {}\n", trip);
+}
+
 double ms_of(const json& measured) {
     const double ms = measured.at("ms");
     if (ms < 0) fail("nothing after 30 s: {}", measured.at("what").dump());
@@ -62,10 +71,24 @@ Waits one_start(const test::Desktop& desktop, const std::string& database_url, b
                                           {"DATABASE_URL", database_url},
                                           {"QTWEBENGINE_DISABLE_SANDBOX", geteuid() == 0 ? "1" : ""}}});
     try {
+        const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - began).count(); };
         test::DevTools page(port, test::page_url);
-        test::wait_until("the login form", [&] { return page.evaluate("!!document.getElementById('login')") == true; });
-        waits.start = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+        const double attached = since();
+        double waiting = -1;
+        test::wait_until("the login form", [&] {
+            const json shown =
+                page.evaluate("document.getElementById('login') ? 2 : document.getElementById('status') ? 1 : 0");
+            if (shown == 1 && waiting < 0) waiting = since();
+            return shown == 2;
+        });
+        waits.start = since();
         waits.start_trips = trips();
+        print_trips("the start", proxy);
+        // Where the start's time went: the page's engine up, the page drawn and waiting for the connect, the login.
+        fmt::print(
+            "  a start: the page attached after {:.0f} ms, waiting for the connect after {:.0f} ms, the login "
+            "form after {:.0f} ms\n",
+            attached, waiting, waits.start);
 
         page.evaluate(test::typing_helpers);
         page.evaluate(bench::clocks);
@@ -76,6 +99,7 @@ Waits one_start(const test::Desktop& desktop, const std::string& database_url, b
         waits.login = ms_of(page.evaluate(
             "measure(() => press('#login-submit'), () => document.querySelector('#patient-list [data-patient]'))"));
         waits.login_trips = trips();
+        print_trips("the login", proxy);
 
         page.wait_for("!document.querySelector('#patient-list[aria-busy=true]')");
         page.evaluate(fmt::format("type('#search', '{}')", birth_number));
@@ -85,6 +109,7 @@ Waits one_start(const test::Desktop& desktop, const std::string& database_url, b
         waits.card = ms_of(page.evaluate(
             "measure(() => press('#open-patient'), () => document.querySelector('#visit-list [data-visit]'))"));
         waits.card_trips = trips();
+        print_trips("the first card", proxy);
 
         page.wait_for("ready('#new-visit')");
         page.evaluate("press('#new-visit')");
@@ -106,6 +131,7 @@ Waits one_start(const test::Desktop& desktop, const std::string& database_url, b
             ms_of(page.evaluate("measure(() => press('#save-visit'), () => !document.getElementById('visit-form') && "
                                 "document.getElementById('visit-list'))"));
         waits.visit_trips = trips();
+        print_trips("the visit's save", proxy);
     } catch (...) {
         program.kill();
         throw;
@@ -167,7 +193,13 @@ int main() {
         const std::string url = server.url(practice.database);
         // Warms the engine's and the server's caches; not counted.
         (void)one_start(desktop, url, nullptr, birth_number, bundle);
-        for (const int each_way : {0, 20, 150}) {
+        std::vector<int> delays = {0, 20, 150};
+        // BRANCH_OFFICE_DELAYS="0,20" measures those alone.
+        if (const char* asked = std::getenv("BRANCH_OFFICE_DELAYS")) {
+            delays.clear();
+            for (const auto& each : split(asked, ',')) delays.push_back(std::stoi(std::string(each)));
+        }
+        for (const int each_way : delays) {
             std::unique_ptr<bench::DelayingProxy> proxy;
             std::string database_url = url;
             if (each_way > 0) {
