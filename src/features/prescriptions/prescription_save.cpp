@@ -128,6 +128,50 @@ std::string voucher_text(std::optional<EpoukazMetadata> sent, const SavePrescrip
     return to_json(voucher);
 }
 
+/// The voucher's values by their names in its form and in what the insurer answered.
+std::string voucher_label(std::string_view key) {
+    static const std::map<std::string_view, std::string_view> labels = {
+        {"stavSchvalovani", "Schvalování"},
+        {"parovyOrgan", "Párový orgán"},
+        {"skupinaZp", "Skupina ZP"},
+        {"mernaJednotka", "Měrná jednotka"},
+        {"zduvodneni", "Zdůvodnění žádosti pro revizního lékaře"},
+        {"specifikacePozadavku", "Specifikace požadavku pro revizního lékaře"},
+        {"poznamkaProZp", "Poznámka pro zdravotní pojišťovnu"},
+        {"zadankaPzs", "Žádanka PZS"},
+        {"datumSignalniKod", "Datum signálního kódu"},
+        {"ranaLokalizace", "Rána – anatomická lokalizace"},
+        {"ranaPopis", "Rána – popis rány a okrajů"},
+        {"ranaDelka", "Délka rány (cm)"},
+        {"ranaSirka", "Šířka rány (cm)"},
+        {"ranaHloubka", "Hloubka rány (cm)"},
+        {"stupenInkontinence", "Stupeň inkontinence"},
+        {"pomuckaDocasna", "Pomůcka zapůjčená dočasně"},
+        {"docasnaPocetMesicu", "Počet měsíců zápůjčky"},
+        {"vlastnikZp", "Vlastníkem je pojišťovna"},
+        {"icpDelegujicihoOl", "IČP delegujícího ošetřujícího lékaře"},
+        {"sirkaSedu", "Šířka sedu (cm)"},
+        {"hloubkaSedu", "Hloubka sedu (cm)"},
+        {"optikaTypPomucky", "Typ optické pomůcky"},
+        {"optikaVzdalenost", "Vzdálenost"},
+        {"foniatrieIndikacniSkupina", "Indikační skupina"},
+        {"blokovatProVydejnu", "Blokovat pro smluvní výdejnu"},
+        {"souhlasPacientaUrcenaVydejna", "Pacient souhlasí s určenou výdejnou"},
+        {"vydejnaKodBlokace", "SÚKL kód pracoviště výdejny (11 číslic)"},
+        {"notifikovatVydejnu", "Upozornit výdejnu"},
+        {"vydejnaEmail", "E-mail výdejny"},
+        {"stavPoukazu", "Stav poukazu"},
+        {"zadankaZp", "Číslo schválení ZP"},
+        {"evidencniCisloZp", "Evidenční číslo ZP"},
+        {"stanoviskoZp", "Stanovisko revizního lékaře"},
+        {"poznamkaZp", "Poznámka ZP"},
+        {"datumVyjadreniZp", "Datum vyjádření ZP"},
+        {"pozadovanaUhrada", "Požadovaná úhrada"},
+    };
+    const auto found = labels.find(key);
+    return found == labels.end() ? fmt::format("ePoukaz: {}", key) : std::string(found->second);
+}
+
 /// The voucher's data as this station changed them from what it read, over those stored now: what the status check or
 /// another station wrote meanwhile stays, unless this station changed the same value, which is then refused. Without
 /// what was read, or with no data stored, the data go as sent.
@@ -156,8 +200,8 @@ std::optional<EpoukazMetadata> merged_voucher(const Db& db, std::int64_t prescri
             value = *stored_value;
         } else if (to_json(value) != as_stored) {
             const auto* text = stored_value->as<std::string>();
-            refuse_changed_elsewhere(fmt::format("Údaje ePoukazu: {}", key),
-                                     text ? std::optional(*text) : std::optional(as_stored), "epoukaz." + key);
+            refuse_changed_elsewhere(voucher_label(key), text ? std::optional(*text) : std::optional(as_stored),
+                                     "epoukaz." + key);
         }
     }
     return from_json<EpoukazMetadata>(std::move(values));

@@ -341,8 +341,8 @@ TEST_F(PrescriptionSaveTest, AVoucherSavedFromItsReadKeepsWhatTheStatusCheckWrot
     const auto before = checksums();
     input["epoukaz"]["zadankaZp"] = "ZP-7";
     const Reply refused = workstation.run("save_patient_prescription", {{"input", input}, {"read", read}});
-    EXPECT_THAT(refused.text, StartsWith("Pole „Údaje ePoukazu: zadankaZp“ mezitím změnila jiná stanice: nyní "
-                                         "obsahuje „ZP-42“."));
+    EXPECT_THAT(refused.text, StartsWith("Pole „Číslo schválení ZP“ mezitím změnila jiná stanice: nyní obsahuje "
+                                         "„ZP-42“."));
     EXPECT_EQ(checksums(), before);
 }
 

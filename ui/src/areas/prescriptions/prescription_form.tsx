@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { errorText, invoke, type Args, type Reply } from '../../common/bridge';
+import { errorText, invoke, refusalKind, refusedFields, type Args, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, today } from '../../common/dates';
 import { fieldsChangedElsewhere, saveAsRead } from '../../common/fresh_row';
@@ -156,6 +156,8 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const storedVoucher: Partial<Epoukaz> = stored?.epoukaz ?? {};
     const [openedVoucher] = useState(() => ({ stavSchvalovani: 'NEVYZADUJE_SCHVALENI', ...storedVoucher }));
     const voucher = useFormState(voucherFields(kind, storedVoucher), openedVoucher);
+    // What the voucher's data are compared with: as opened, or as stored where a save was refused over them.
+    const voucherBasis = useRef<Partial<Epoukaz>>(openedVoucher);
     const [items, setItems] = useState<ItemDraft[]>(() => stored?.items.map(draftOf) ?? []);
     const [itemsChanged, setItemsChanged] = useState(false);
     const [faults, setFaults] = useState<(ItemFault | null)[]>([]);
@@ -227,7 +229,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 form.showErrors({ [contact.field]: contact.text });
                 throw contact.text;
             }
-            const epoukaz = kind.startsWith('poukaz') ? { ...openedVoucher, ...typedVoucher } as Epoukaz : null;
+            const epoukaz = kind.startsWith('poukaz') ? { ...voucherBasis.current, ...typedVoucher } as Epoukaz : null;
             if (epoukaz) {
                 const refusal = voucherError(epoukaz, sent[0]);
                 if (refusal) {
@@ -263,19 +265,33 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             let itemsRefused: unknown = null;
             const send = (read: typeof opened | null) => invoke('save_patient_prescription', {
                 input, read: read && { ...read, patientId: patient.id, repeats: Number(read.repeats || 0), items: itemsBasis.current.map(itemRead),
-                    epoukaz: kind.startsWith('poukaz') && stored?.epoukaz ? openedVoucher as Epoukaz : null },
+                    epoukaz: kind.startsWith('poukaz') && stored?.epoukaz ? voucherBasis.current as Epoukaz : null },
             }).catch((failure: unknown) => {
                 if (!isItemRefusal(errorText(failure))) throw failure;
                 itemsRefused = failure;
                 return null;
             });
             // Read only once a save was refused: the document and the patient's contact as stored now.
+            const voucherNow: { current: Partial<Epoukaz> | null } = { current: null };
             const readNow = async () => {
                 const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
                 const row = card.prescriptions.find((one) => one.id === stored?.id) ?? null;
+                voucherNow.current = row?.epoukaz ?? null;
                 return row && { ...headerOf(row, startType), ...contactOf(card.anamnesis), insuranceCode: row.insuranceCode, items: row.items };
             };
-            const saved = await (stored ? saveAsRead(basis, header, readNow, send, form.showErrors) : send(null));
+            const saved = await (stored ? saveAsRead(basis, header, readNow, send, form.showErrors) : send(null)).catch((failure: unknown) => {
+                // A value of the voucher's data that another workstation changed too is marked at its field, and the
+                // next save compares it with what is stored, so that saving again overwrites it.
+                const refused = refusalKind(failure) === 'changedElsewhere' ? refusedFields(failure).filter((field) => field.key.startsWith('epoukaz.')) : [];
+                const now = voucherNow.current;
+                if (refused.length && now) {
+                    const keys = refused.map((field) => field.key.slice('epoukaz.'.length) as keyof Epoukaz);
+                    voucher.showErrors(Object.fromEntries(refused.map((field, at) => [keys[at]!, field.stored?.trim()
+                        ? `Jiná stanice sem mezitím uložila „${field.stored}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.'])));
+                    voucherBasis.current = { ...voucherBasis.current, ...Object.fromEntries(keys.map((key) => [key, now[key]])) };
+                }
+                throw failure;
+            });
             if (itemsRefused || !saved) {
                 // What the person typed stays, over the items as stored now, and those added elsewhere join them.
                 const nowItems = (await readNow().catch(() => null))?.items ?? [];
