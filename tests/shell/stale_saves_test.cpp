@@ -700,6 +700,55 @@ const std::vector<RefusedSave> refused_saves = {
       "789"},
      "!document.getElementById('document-form')",
      "456"},
+    {{"batch-status-changed-elsewhere",
+      "talvoran.invoke('save_patient_procedure', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-10-05', "
+      "code: '09543', count: 1, specialty: '001', insuranceCode: '111'}}).then(() => "
+      "talvoran.invoke('create_billing_batch', {input: {insuranceCode: '111', batchType: '98', batchCharacter: 'P', "
+      "year: 2026, month: 10, pointValue: '', icz: '', branchCode: '', collectUnbilledProcedures: true, notes: ''}}))",
+      {"press('#menu-billing')", "openRowWith('#batch-list', '10/2026')",
+       "ready('#open-batch-status') && press('#open-batch-status')"},
+      "!!document.querySelector('#batch-status-form [name=submittedInfo]')",
+      "UPDATE davky SET predano_info = 'Poštou', uhrazeno_kc = 150 WHERE mesic = 10",
+      "type('#batch-status-form [name=submittedInfo]', 'Datovou schránkou')",
+      "#save-batch-status",
+      "refusedBeside('#batch-status-form', '#batch-status-form [name=submittedInfo]', 'Datovou schránkou', "
+      "'Pole „Předání pojišťovně“ mezitím změnila jiná stanice: nyní obsahuje „Poštou“.')",
+      "SELECT CONCAT(predano_info, '|', uhrazeno_kc) FROM davky WHERE mesic = 10",
+      "Poštou|150.00"},
+     // Saved again, the hand-over typed here goes over the other's, and the payment recorded there stays.
+     "!document.getElementById('batch-status-form')",
+     "Datovou schránkou|150.00"},
+    {{"voucher-changed-elsewhere",
+      "talvoran.invoke('save_patient_prescription', {input: {patientId: PATIENT, workplaceId: 1, docType: 'Poukaz-B',"
+      " issueDate: '2026-12-01', issueTime: '10:30', items: [{codeSukl: '0000000', name: 'Ortéza zápěstní', quantity:"
+      " '1', groupCode: '3', reimbursementMode: 'Základní'}], epoukaz: {poznamkaProZp: 'Po úrazu'}}})",
+      {"press('#tab-prescriptions')", "openRowWith('#prescription-list', 'Ortéza zápěstní')"},
+      "!!document.querySelector('#prescription-form [name=poznamkaProZp]')",
+      "UPDATE recepty SET epoukaz_json = JSON_SET(epoukaz_json, '$.poznamkaProZp', 'Po operaci', '$.stavPoukazu', "
+      "'SCHVALENY') WHERE JSON_VALUE(epoukaz_json, '$.poznamkaProZp') = 'Po úrazu'",
+      "type('#prescription-form [name=poznamkaProZp]', 'Po úrazu zápěstí')",
+      "#save-prescription",
+      "refusedBeside('#prescription-form', '#prescription-form [name=poznamkaProZp]', 'Po úrazu zápěstí', "
+      "'Pole „Poznámka pro zdravotní pojišťovnu“ mezitím změnila jiná stanice: nyní obsahuje „Po operaci“.')",
+      "SELECT CONCAT(JSON_VALUE(epoukaz_json, '$.poznamkaProZp'), '|', JSON_VALUE(epoukaz_json, '$.stavPoukazu')) "
+      "FROM recepty WHERE JSON_VALUE(epoukaz_json, '$.stavPoukazu') = 'SCHVALENY'",
+      "Po operaci|SCHVALENY"},
+     "noticed('Poukaz uložen.')",
+     "Po úrazu zápěstí|SCHVALENY"},
+    {{"care-changed-elsewhere",
+      "talvoran.invoke('save_patient_procedure', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-12-07', "
+      "code: '09543', count: 1, specialty: '001', insuranceCode: '111'}})",
+      {"press('#tab-care')", "openRow('#outside-procedures [role=option]')"},
+      "!!document.querySelector('#procedure-form [name=count]')",
+      "UPDATE ambulantni_vykony SET pocet = 3 WHERE datum = '2026-12-07'",
+      "type('#procedure-form [name=count]', '2')",
+      "#save-procedure",
+      "refusedBeside('#procedure-form', '#procedure-form [name=count]', '2', "
+      "'Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „3“.')",
+      "SELECT pocet FROM ambulantni_vykony WHERE datum = '2026-12-07'",
+      "3"},
+     "noticed('Výkon uložen.')",
+     "2"},
     {{"bundle-item-changed-elsewhere",
       "talvoran.invoke('save_procedure_bundle', {input: {name: 'Prohlídka pro řidiče', defaultDiagnosis: 'Z00.0', "
       "sortOrder: null}}).then((bundle) => talvoran.invoke('save_procedure_bundle_item', {input: {bundleId: "

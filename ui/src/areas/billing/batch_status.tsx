@@ -46,24 +46,27 @@ export function statusInput(batch: Batch, values: Record<string, unknown>): { in
 export function BatchStatusForm(props: { batch: Batch; warning: string; repricing?: string; onSaved: () => void }) {
     const fields = statusFields(props.batch);
     const form = useFormState(fields, props.batch);
-    // What the save compares with: the batch as opened, or as stored when a save was refused over it.
-    const basis = useBasis<Record<string, unknown>>({ ...props.batch }, props.batch);
+    // What the save compares with: the batch as opened, or as stored when a save was refused over it. The detail
+    // beside reads the batch again after a refusal; the form still shows what it opened with, so its basis stays.
+    const basis = useBasis<Record<string, unknown>>({ ...props.batch }, props.batch.id);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
             const read = form.read();
             if (!read) return;
             const edited = { ...basis.current, ...read };
-            const { input, repriced } = statusInput(props.batch, edited);
-            if (repriced && !(await save.ask(`Změnit hodnotu bodu dávky z ${showDecimal(props.batch.pointValue)} na ${showDecimal(input.pointValue as string)}? ` +
+            // Of what the form opened with: what the person changed, the point value and the ICZ among it.
+            const opened = basis.current as unknown as Batch;
+            const { input, repriced } = statusInput(opened, edited);
+            if (repriced && !(await save.ask(`Změnit hodnotu bodu dávky z ${showDecimal(opened.pointValue)} na ${showDecimal(input.pointValue as string)}? ` +
                 `Celá dávka se přecení.${props.repricing ?? props.warning}`, { yes: 'Přecenit', no: 'Zpět' }))) return;
             // Sent with what this screen read: the program keeps a payment that another workstation recorded meanwhile
             // wherever the person left the field as read, and refuses where both changed it.
-            const asRead = (opened: Record<string, unknown>): StatusInput => ({
-                ...statusInput(props.batch, opened).input, pointValue: String(opened.pointValue ?? ''), icz: String(opened.icz ?? ''),
+            const asRead = (read: Record<string, unknown>): StatusInput => ({
+                ...statusInput(opened, read).input, pointValue: String(read.pointValue ?? ''), icz: String(read.icz ?? ''),
             });
             await saveAsRead(basis, edited, async () => (await invoke('get_billing_batch_detail', { batchId: props.batch.id })).batch,
-                (opened) => invoke('update_billing_batch_status', { input, read: asRead(opened) }), form.showErrors);
+                (basisNow) => invoke('update_billing_batch_status', { input, read: asRead(basisNow) }), form.showErrors);
             form.saved();
             props.onSaved();
         });
