@@ -47,6 +47,9 @@ public:
         page_->load(start_page_url());
     }
 
+    /// Tells the page that the start's connect has ended, so that it asks for the state at once.
+    void connect_ended() { bridge_->send_event("database-connect-ended", "null"); }
+
 private:
     // Outlives the page, whose end may still answer a request that waits for the page.
     MainThread main_thread_{window_};
@@ -85,7 +88,10 @@ int run_app(int argc, char** argv) {
     Shell shell(*state, load_window_state().value_or(SavedWindowState{}));
     shell.open();
     claim_temporary_folders();
-    std::jthread connecting([&] { connection::connect_database(*state); });
+    std::jthread connecting([&] {
+        connection::connect_database(*state);
+        shell.connect_ended();
+    });
     start_failures.end();
     const QuitOnTermination quit_on_termination;
     return application.exec();

@@ -84,11 +84,12 @@ const std::vector<StaleSave> card_saves = {
      " '01021', count: 1, specialty: '001', insuranceCode: '111'}})",
      {"press('#tab-care')", "openRow('#outside-procedures [role=option]')"},
      "!!document.getElementById('procedure-form')",
-     "UPDATE ambulantni_vykony SET stav_vyuctovani = 'U', davka_rok = 2026, davka_cislo = 5",
+     "UPDATE ambulantni_vykony SET stav_vyuctovani = 'U', davka_rok = 2026, davka_cislo = 5 WHERE datum = "
+     "'2026-12-03'",
      "type('#procedure-form [name=tooth]', '11')",
      "#save-procedure",
      "noticed('Výkon uložen.')",
-     "SELECT CONCAT(stav_vyuctovani, '|', davka_cislo, '|', zub) FROM ambulantni_vykony",
+     "SELECT CONCAT(stav_vyuctovani, '|', davka_cislo, '|', zub) FROM ambulantni_vykony WHERE datum = '2026-12-03'",
      "U|5|11",
      true},
     {"a pregnancy keeps the order number given elsewhere",
@@ -128,14 +129,31 @@ const std::vector<StaleSave> card_saves = {
      "talvoran.invoke('save_patient_prescription', {input: {patientId: PATIENT, workplaceId: 1, docType: 'Recept',"
      " issueDate: '2026-12-01', issueTime: '09:00', items: [{codeSukl: '0012345', name: 'PARALEN 500MG', supplement:"
      " 'TBL 20', dosageDs: '1-0-1', quantity: '1', groupCode: '1', reimbursementMode: 'Základní'}]}})",
-     {"press('#tab-prescriptions')", "openRow('#prescription-list [role=option]')"},
+     {"press('#tab-prescriptions')", "openRowWith('#prescription-list', 'PARALEN')"},
      "!!document.getElementById('prescription-form')",
      "UPDATE pacienti SET telefon = '604999888'",
      "type('#prescription-form [name=noteRcp]', 'Užívat po jídle')",
      "#save-prescription",
      "noticed('Recept uložen.')",
-     "SELECT CONCAT(p.telefon, '|', r.poznamka_rcp) FROM pacienti p JOIN recepty r ON r.pacient_id = p.id",
+     "SELECT CONCAT(p.telefon, '|', r.poznamka_rcp) FROM pacienti p JOIN recepty r ON r.pacient_id = p.id WHERE "
+     "r.typ_dokladu = 'Recept'",
      "604999888|Užívat po jídle"},
+    // A voucher's data that the status check wrote meanwhile, and the document's insurer, stay beside the note.
+    {"a voucher keeps what the status check wrote elsewhere",
+     "talvoran.invoke('save_patient_prescription', {input: {patientId: PATIENT, workplaceId: 1, docType: 'Poukaz-B',"
+     " issueDate: '2026-12-01', issueTime: '09:30', items: [{codeSukl: '0000000', name: 'Ortéza kolenní', quantity:"
+     " '1', groupCode: '3', reimbursementMode: 'Základní'}], epoukaz: {zduvodneni: 'Po úrazu'}}})",
+     {"press('#tab-prescriptions')", "openRowWith('#prescription-list', 'Ortéza')"},
+     "!!document.getElementById('prescription-form')",
+     "UPDATE recepty SET pojistovna_kod = '211', epoukaz_json = JSON_SET(epoukaz_json, '$.stavPoukazu', 'SCHVALENY', "
+     "'$.zadankaZp', 'ZP-42') WHERE typ_dokladu = 'Poukaz-B'",
+     "type('#prescription-form [name=noteRcp]', 'Kontrola za měsíc')",
+     "#save-prescription",
+     "noticed('Poukaz uložen.')",
+     "SELECT CONCAT(pojistovna_kod, '|', JSON_VALUE(epoukaz_json, '$.stavPoukazu'), '|', JSON_VALUE(epoukaz_json, "
+     "'$.zadankaZp'), '|', JSON_VALUE(epoukaz_json, '$.zduvodneni'), '|', poznamka_rcp) FROM recepty WHERE "
+     "typ_dokladu = 'Poukaz-B'",
+     "211|SCHVALENY|ZP-42|Po úrazu|Kontrola za měsíc"},
     {"a vaccination keeps the batch corrected elsewhere",
      "talvoran.invoke('save_patient_vaccination', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-12-01',"
      " vaccineCode: 'HEPB', vaccineName: 'Engerix', batch: 'A1', doseOrder: 1}})",
@@ -378,6 +396,20 @@ const std::vector<StaleSave> menu_saves = {
      "SELECT CONCAT(nazev, '|', CAST(mnozstvi AS SIGNED)) FROM soubory_vykonu_polozky WHERE soubor_id = "
      "(SELECT id FROM soubory_vykonu WHERE nazev = 'Preventivní prohlídka')",
      "Vyšetření při prohlídce|2"},
+    // The batch's status goes with what its screen read: a payment recorded elsewhere meanwhile stays.
+    {"a batch's status keeps the payment recorded elsewhere",
+     "talvoran.invoke('save_patient_procedure', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-03-02', code:"
+     " '09543', count: 1, specialty: '001', insuranceCode: '111'}}).then(() => talvoran.invoke('create_billing_batch',"
+     " {input: {insuranceCode: '111', batchType: '98', batchCharacter: 'P', year: 2026, month: 3, pointValue: '', icz:"
+     " '', branchCode: '', collectUnbilledProcedures: true, notes: ''}}))",
+     {"press('#menu-billing')", "openRow('#batch-list [role=option]')", "press('#open-batch-status')"},
+     "!!document.getElementById('batch-status-form')",
+     "UPDATE davky SET uhrazeno_kc = 1530.50, uhrazeno_dne = '2026-04-10'",
+     "type('#batch-status-form [name=submittedInfo]', 'Datovou schránkou')",
+     "#save-batch-status",
+     "!document.getElementById('batch-status-form')",
+     "SELECT CONCAT(uhrazeno_kc, '|', uhrazeno_dne, '|', predano_info) FROM davky",
+     "1530.50|2026-04-10|Datovou schránkou"},
     {"an account keeps its e-mail changed elsewhere",
      "Promise.resolve(true)",
      {"press('#menu-administration')", "press('#menu-users')", "openRowWith('#users-list', 'sestra')"},
@@ -668,6 +700,55 @@ const std::vector<RefusedSave> refused_saves = {
       "789"},
      "!document.getElementById('document-form')",
      "456"},
+    {{"batch-status-changed-elsewhere",
+      "talvoran.invoke('save_patient_procedure', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-10-05', "
+      "code: '09543', count: 1, specialty: '001', insuranceCode: '111'}}).then(() => "
+      "talvoran.invoke('create_billing_batch', {input: {insuranceCode: '111', batchType: '98', batchCharacter: 'P', "
+      "year: 2026, month: 10, pointValue: '', icz: '', branchCode: '', collectUnbilledProcedures: true, notes: ''}}))",
+      {"press('#menu-billing')", "openRowWith('#batch-list', '10/2026')",
+       "ready('#open-batch-status') && press('#open-batch-status')"},
+      "!!document.querySelector('#batch-status-form [name=submittedInfo]')",
+      "UPDATE davky SET predano_info = 'Poštou', uhrazeno_kc = 150 WHERE mesic = 10",
+      "type('#batch-status-form [name=submittedInfo]', 'Datovou schránkou')",
+      "#save-batch-status",
+      "refusedBeside('#batch-status-form', '#batch-status-form [name=submittedInfo]', 'Datovou schránkou', "
+      "'Pole „Předání pojišťovně“ mezitím změnila jiná stanice: nyní obsahuje „Poštou“.')",
+      "SELECT CONCAT(predano_info, '|', uhrazeno_kc) FROM davky WHERE mesic = 10",
+      "Poštou|150.00"},
+     // Saved again, the hand-over typed here goes over the other's, and the payment recorded there stays.
+     "!document.getElementById('batch-status-form')",
+     "Datovou schránkou|150.00"},
+    {{"voucher-changed-elsewhere",
+      "talvoran.invoke('save_patient_prescription', {input: {patientId: PATIENT, workplaceId: 1, docType: 'Poukaz-B',"
+      " issueDate: '2026-12-01', issueTime: '10:30', items: [{codeSukl: '0000000', name: 'Ortéza zápěstní', quantity:"
+      " '1', groupCode: '3', reimbursementMode: 'Základní'}], epoukaz: {poznamkaProZp: 'Po úrazu'}}})",
+      {"press('#tab-prescriptions')", "openRowWith('#prescription-list', 'Ortéza zápěstní')"},
+      "!!document.querySelector('#prescription-form [name=poznamkaProZp]')",
+      "UPDATE recepty SET epoukaz_json = JSON_SET(epoukaz_json, '$.poznamkaProZp', 'Po operaci', '$.stavPoukazu', "
+      "'SCHVALENY') WHERE JSON_VALUE(epoukaz_json, '$.poznamkaProZp') = 'Po úrazu'",
+      "type('#prescription-form [name=poznamkaProZp]', 'Po úrazu zápěstí')",
+      "#save-prescription",
+      "refusedBeside('#prescription-form', '#prescription-form [name=poznamkaProZp]', 'Po úrazu zápěstí', "
+      "'Pole „Poznámka pro zdravotní pojišťovnu“ mezitím změnila jiná stanice: nyní obsahuje „Po operaci“.')",
+      "SELECT CONCAT(JSON_VALUE(epoukaz_json, '$.poznamkaProZp'), '|', JSON_VALUE(epoukaz_json, '$.stavPoukazu')) "
+      "FROM recepty WHERE JSON_VALUE(epoukaz_json, '$.stavPoukazu') = 'SCHVALENY'",
+      "Po operaci|SCHVALENY"},
+     "noticed('Poukaz uložen.')",
+     "Po úrazu zápěstí|SCHVALENY"},
+    {{"care-changed-elsewhere",
+      "talvoran.invoke('save_patient_procedure', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-12-07', "
+      "code: '09543', count: 1, specialty: '001', insuranceCode: '111'}})",
+      {"press('#tab-care')", "openRow('#outside-procedures [role=option]')"},
+      "!!document.querySelector('#procedure-form [name=count]')",
+      "UPDATE ambulantni_vykony SET pocet = 3 WHERE datum = '2026-12-07'",
+      "type('#procedure-form [name=count]', '2')",
+      "#save-procedure",
+      "refusedBeside('#procedure-form', '#procedure-form [name=count]', '2', "
+      "'Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „3“.')",
+      "SELECT pocet FROM ambulantni_vykony WHERE datum = '2026-12-07'",
+      "3"},
+     "noticed('Výkon uložen.')",
+     "2"},
     {{"bundle-item-changed-elsewhere",
       "talvoran.invoke('save_procedure_bundle', {input: {name: 'Prohlídka pro řidiče', defaultDiagnosis: 'Z00.0', "
       "sortOrder: null}}).then((bundle) => talvoran.invoke('save_procedure_bundle_item', {input: {bundleId: "

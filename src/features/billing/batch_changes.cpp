@@ -38,7 +38,31 @@ struct BatchNumber {
 
 }  // namespace
 
-void update_billing_batch_status(Call& call, const UpdateBillingBatchStatusInput& input) {
+const std::vector<ComparedField>& batch_status_compared_fields() {
+    // As the batch lists read them: the version of a batch without one is the one in force, and the point value
+    // that of its insurer where it has none, shown with two to four places.
+    static const std::vector<ComparedField> fields = {
+        {"paidAmountKc", "Uhrazeno Kč", "COALESCE(CAST(uhrazeno_kc AS CHAR), '0.00')", true},
+        {"paidDate", "Datum úhrady", "COALESCE(DATE_FORMAT(uhrazeno_dne, '%d.%m.%Y'), '')"},
+        {"submittedInfo", "Předání pojišťovně", "COALESCE(predano_info, '')"},
+        {"notes", "Poznámka", "COALESCE(poznamky, '')"},
+        {"vzpDrVersion", "Verze rozhraní",
+         "COALESCE(NULLIF(TRIM(verze_dr), ''), NULLIF(LEFT(TRIM((SELECT hodnota FROM parametry "
+         "WHERE klic = 'verze_dr_vzp' LIMIT 1)), 10), ''), '6.2.48')"},
+        {"pointValue", "Hodnota bodu",
+         replace_all("IF({v} > 0, IF(ROUND({v}, 2) = ROUND({v}, 4), CAST(ROUND({v}, 2) AS CHAR), "
+                     "TRIM(TRAILING '0' FROM CAST(ROUND({v}, 4) AS CHAR))), '1.02')",
+                     "{v}",
+                     "COALESCE(hodnota_bodu, (SELECT p.hodnota_bodu FROM pojistovny p "
+                     "WHERE p.kod = davky.pojistovna_kod), 1.0000)"),
+         true},
+        {"icz", "IČZ", "COALESCE(icz, '')"},
+    };
+    return fields;
+}
+
+void update_billing_batch_status(Call& call, const UpdateBillingBatchStatusInput& input,
+                                 const std::optional<UpdateBillingBatchStatusInput>& read) {
     const Db db = call.db(not_connected);
     const std::string version = truncate_chars(trim(input.vzp_dr_version.value_or("")), 10);
     const double point_value = input.point_value ? parse_decimal_text(*input.point_value) : 0;
@@ -52,16 +76,29 @@ void update_billing_batch_status(Call& call, const UpdateBillingBatchStatusInput
 
     const BillingLock lock(db);
     Transaction transaction(db);
-    const auto updated =
-        db.on_failure("Chyba aktualizace dávky: ")
-            .execute(R"(UPDATE davky SET uhrazeno_kc = ?, uhrazeno_dne = ?, predano_info = ?, poznamky = ?,
-                verze_dr = COALESCE(?, verze_dr), hodnota_bodu = COALESCE(?, hodnota_bodu),
-                icz = COALESCE(?, icz), pobocka_kod = COALESCE(?, pobocka_kod) WHERE id = ?)",
-                     parse_decimal_amount(input.paid_amount_kc).rounded(2), parse_date_text(input.paid_date),
-                     trim(input.submitted_info), trim(input.notes), optional_text(version),
-                     point_value > 0 ? std::optional(parse_decimal_amount(*input.point_value)) : std::nullopt,
-                     optional_text(icz), icz.empty() ? std::nullopt : branch, input.batch_id);
-    if (updated.rows == 0) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
+    const Db updating = db.on_failure("Chyba aktualizace dávky: ");
+    // The point value and the ICZ go only when the person changed them: one not sent is not compared either.
+    std::optional<UpdateBillingBatchStatusInput> compared = read;
+    if (compared && !input.point_value) compared->point_value.reset();
+    if (compared && !input.icz) compared->icz.reset();
+    const StoredComparison comparison(input, compared, batch_status_compared_fields());
+    Params params{parse_decimal_amount(input.paid_amount_kc).rounded(2),
+                  parse_date_text(input.paid_date),
+                  trim(input.submitted_info),
+                  trim(input.notes),
+                  optional_text(version),
+                  point_value > 0 ? std::optional(parse_decimal_amount(*input.point_value)) : std::nullopt,
+                  optional_text(icz),
+                  icz.empty() ? std::nullopt : branch,
+                  input.batch_id};
+    constexpr std::string_view update = R"(UPDATE davky SET uhrazeno_kc = ?, uhrazeno_dne = ?, predano_info = ?,
+        poznamky = ?, verze_dr = COALESCE(?, verze_dr), hodnota_bodu = COALESCE(?, hodnota_bodu),
+        icz = COALESCE(?, icz), pobocka_kod = COALESCE(?, pobocka_kod) WHERE id = ?)";
+    if (read) {
+        comparison.update(updating, update, std::move(params), "FROM davky WHERE id = ?", {input.batch_id});
+    } else if (updating.execute(update, params).rows == 0) {
+        fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
+    }
     // A new point value reprices the documents; a failure there stores nothing.
     if (point_value > 0) renumber_batch_documents(db, input.batch_id);
     transaction.commit();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/call.h"
+#include "db/compared_save.h"
 #include "records/record.h"
 
 // What happens to a whole batch after it was built: payment and header corrections, deletion, invoicing exclusion.
@@ -33,7 +34,12 @@ struct UpdateBillingBatchStatusInput {
     }
 };
 
-void update_billing_batch_status(Call& call, const UpdateBillingBatchStatusInput& input);
+/// Sent with what the batch's screen read (`read`), it writes only the fields that the person changed, and refuses
+/// where another station changed one of them meanwhile.
+void update_billing_batch_status(Call& call, const UpdateBillingBatchStatusInput& input,
+                                 const std::optional<UpdateBillingBatchStatusInput>& read);
+/// The batch's status fields as its screen reads them, for the save to compare.
+const std::vector<ComparedField>& batch_status_compared_fields();
 /// Frees the care that the batch billed, so that it can be billed again.
 void delete_billing_batch(Call& call, std::int64_t batch_id);
 void set_billing_batch_exclude_invoicing(Call& call, std::int64_t batch_id, bool excluded);

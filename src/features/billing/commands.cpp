@@ -23,7 +23,8 @@ void add_commands(CommandTable& table) {
     table.add("get_billing_batches", get_billing_batches).no_stored_record();
     table.add("get_billing_batches_page", get_billing_batches_page, {"input"}).no_stored_record();
     table.add("get_user_billing_batch_prefs", get_user_billing_batch_prefs, {"username"}).no_stored_record();
-    table.add("update_billing_batch_status", update_billing_batch_status, {"input"}).saves("batch", "input.batchId");
+    table.add("update_billing_batch_status", update_billing_batch_status, {"input", "read"})
+        .saves("batch", "input.batchId", batch_status_compared_fields(), "FROM davky WHERE id = ?");
     table.add("delete_billing_batch", delete_billing_batch, {"batchId"}).deletes("batch", "batchId");
     table.add("check_billing_batch_vzp_kontrol", check_billing_batch_vzp_kontrol, {"input"}).no_stored_record();
     table.add("launch_vzp_kontrol", launch_vzp_kontrol).no_stored_record();

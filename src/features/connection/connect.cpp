@@ -164,7 +164,25 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
     }
 
-    if (const auto database = status.empty() ? database_to_prepare(run_url) : std::nullopt) {
+    // A database that is there already opens at once: only one that is not yet made, or an account that cannot log in
+    // yet, takes the steps below, the first with a connection of its own. A server that is not reached is told now, as
+    // the steps below would only wait for it again.
+    std::shared_ptr<Pool> pool;
+    if (status.empty()) {
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            pool = Pool::open(login_of(parsed), {.wait = connect_wait});
+        } catch (const DbError& error) {
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+            if (error.found_no_server())
+                status = fmt::format("Nepřipojeno k MariaDB ({})", unreached_because(login_of(parsed), error, waited));
+        } catch (const std::exception&) {
+            // Left to the steps below, which say it.
+        }
+    }
+
+    if (const auto database = status.empty() && !pool ? database_to_prepare(run_url) : std::nullopt) {
         if (const auto server = try_open(login_of(parsed, false), 3s)) {
             failure_of([&] { server->acquire().try_execute(preparation_statement(*database)); });
         } else if (is_local_host(parsed.host)) {
@@ -178,8 +196,7 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
     }
 
     const DbConnectionConfig target = parse_database_url(run_url);
-    std::shared_ptr<Pool> pool;
-    if (status.empty()) {
+    if (status.empty() && !pool) {
         const auto started = std::chrono::steady_clock::now();
         try {
             pool = Pool::open(login_of(target), {.wait = connect_wait});

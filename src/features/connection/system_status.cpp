@@ -39,7 +39,7 @@ bool is_fresh(const Db& db) {
 
 }  // namespace
 
-SystemStatus build_system_status(AppState& state) {
+SystemStatus build_system_status(AppState& state, bool totals) {
     const DatabaseState database = state.database.get();
     SystemStatus status{.db_connected = database.pool != nullptr,
                         .db_url_masked = mask_database_url(database.url),
@@ -56,7 +56,8 @@ SystemStatus build_system_status(AppState& state) {
             current.untold.clear();
             current.untold_claim.reset();
         });
-    failure_of([&] { static_cast<SystemTotals&>(status) = db->one<SystemTotals>(totals_query, local_today()); });
+    if (totals)
+        failure_of([&] { static_cast<SystemTotals&>(status) = db->one<SystemTotals>(totals_query, local_today()); });
     if (const auto title = get_parameter(*db, "titulek_programu"); title && !is_blank(*title)) {
         status.program_title = *title;
     }

@@ -56,7 +56,7 @@ struct SystemStatus : SystemTotals {
     }
 };
 
-/// Never fails: what cannot be read keeps its fallback.
-SystemStatus build_system_status(AppState& state);
+/// Never fails: what cannot be read keeps its fallback. Without `totals` the database's totals stay 0.
+SystemStatus build_system_status(AppState& state, bool totals = true);
 
 }  // namespace talvoran::connection

@@ -128,6 +128,85 @@ std::string voucher_text(std::optional<EpoukazMetadata> sent, const SavePrescrip
     return to_json(voucher);
 }
 
+/// The voucher's values by their names in its form and in what the insurer answered.
+std::string voucher_label(std::string_view key) {
+    static const std::map<std::string_view, std::string_view> labels = {
+        {"stavSchvalovani", "Schvalování"},
+        {"parovyOrgan", "Párový orgán"},
+        {"skupinaZp", "Skupina ZP"},
+        {"mernaJednotka", "Měrná jednotka"},
+        {"zduvodneni", "Zdůvodnění žádosti pro revizního lékaře"},
+        {"specifikacePozadavku", "Specifikace požadavku pro revizního lékaře"},
+        {"poznamkaProZp", "Poznámka pro zdravotní pojišťovnu"},
+        {"zadankaPzs", "Žádanka PZS"},
+        {"datumSignalniKod", "Datum signálního kódu"},
+        {"ranaLokalizace", "Rána – anatomická lokalizace"},
+        {"ranaPopis", "Rána – popis rány a okrajů"},
+        {"ranaDelka", "Délka rány (cm)"},
+        {"ranaSirka", "Šířka rány (cm)"},
+        {"ranaHloubka", "Hloubka rány (cm)"},
+        {"stupenInkontinence", "Stupeň inkontinence"},
+        {"pomuckaDocasna", "Pomůcka zapůjčená dočasně"},
+        {"docasnaPocetMesicu", "Počet měsíců zápůjčky"},
+        {"vlastnikZp", "Vlastníkem je pojišťovna"},
+        {"icpDelegujicihoOl", "IČP delegujícího ošetřujícího lékaře"},
+        {"sirkaSedu", "Šířka sedu (cm)"},
+        {"hloubkaSedu", "Hloubka sedu (cm)"},
+        {"optikaTypPomucky", "Typ optické pomůcky"},
+        {"optikaVzdalenost", "Vzdálenost"},
+        {"foniatrieIndikacniSkupina", "Indikační skupina"},
+        {"blokovatProVydejnu", "Blokovat pro smluvní výdejnu"},
+        {"souhlasPacientaUrcenaVydejna", "Pacient souhlasí s určenou výdejnou"},
+        {"vydejnaKodBlokace", "SÚKL kód pracoviště výdejny (11 číslic)"},
+        {"notifikovatVydejnu", "Upozornit výdejnu"},
+        {"vydejnaEmail", "E-mail výdejny"},
+        {"stavPoukazu", "Stav poukazu"},
+        {"zadankaZp", "Číslo schválení ZP"},
+        {"evidencniCisloZp", "Evidenční číslo ZP"},
+        {"stanoviskoZp", "Stanovisko revizního lékaře"},
+        {"poznamkaZp", "Poznámka ZP"},
+        {"datumVyjadreniZp", "Datum vyjádření ZP"},
+        {"pozadovanaUhrada", "Požadovaná úhrada"},
+    };
+    const auto found = labels.find(key);
+    return found == labels.end() ? fmt::format("ePoukaz: {}", key) : std::string(found->second);
+}
+
+/// The voucher's data as this station changed them from what it read, over those stored now: what the status check or
+/// another station wrote meanwhile stays, unless this station changed the same value, which is then refused. Without
+/// what was read, or with no data stored, the data go as sent.
+std::optional<EpoukazMetadata> merged_voucher(const Db& db, std::int64_t prescription_id,
+                                              std::optional<EpoukazMetadata> sent,
+                                              const std::optional<EpoukazMetadata>& read) {
+    if (!sent || !read) return sent;
+    const auto stored_text = db.first<std::string>(
+        "SELECT COALESCE(epoukaz_json, '') FROM recepty WHERE id = ? FOR UPDATE", prescription_id);
+    const auto stored =
+        stored_text && !is_blank(*stored_text) ? try_from_json_text<EpoukazMetadata>(*stored_text) : std::nullopt;
+    if (!stored) return sent;
+    Json values = parse_json(to_json(*sent));
+    const Json was = parse_json(to_json(*read));
+    const Json now = parse_json(to_json(*stored));
+    auto* members = values.as<Json::Object>();
+    if (!members) return sent;
+    for (auto& [key, value] : *members) {
+        const Json* read_value = was.find(key);
+        const Json* stored_value = now.find(key);
+        if (!read_value || !stored_value) continue;
+        const std::string as_read = to_json(*read_value);
+        const std::string as_stored = to_json(*stored_value);
+        if (as_read == as_stored) continue;
+        if (to_json(value) == as_read) {
+            value = *stored_value;
+        } else if (to_json(value) != as_stored) {
+            const auto* text = stored_value->as<std::string>();
+            refuse_changed_elsewhere(voucher_label(key), text ? std::optional(*text) : std::optional(as_stored),
+                                     "epoukaz." + key);
+        }
+    }
+    return from_json<EpoukazMetadata>(std::move(values));
+}
+
 /// The patient's contact data as the prescription's form reads them.
 const std::vector<ComparedField> compared_contact_fields = {
     {"patientPhone", "Telefon pacienta", "COALESCE(telefon, '')"},
@@ -309,6 +388,7 @@ const std::vector<ComparedField>& compared_header_fields() {
         {"validityDays", "Platnost (dny)", "COALESCE(platnost_dnu, '14')"},
         {"blueStripe", "Modrý pruh", "COALESCE(modry_pruh, FALSE)"},
         {"noteRcp", "Poznámka k dokladu", "COALESCE(poznamka_rcp, '')"},
+        {"insuranceCode", "Pojišťovna", "COALESCE(pojistovna_kod, '111')"},
     };
     return fields;
 }
@@ -339,9 +419,6 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
         if (const auto error = iplp_composition_error(item->iplp_json))
             fail("Nelze uložit složení IPLP položky {}: {}.", trim_or(item->name, trim(item->code_sukl)), *error);
     }
-    const std::optional<std::string> voucher =
-        is_voucher ? std::optional(voucher_text(std::move(input.epoukaz), *kept.front())) : std::nullopt;
-
     const LocalTime now = local_now();
     const std::string issue_date = normalize_date_iso(input.issue_date).value_or(now.date.iso());
     const auto typed_time = parse_time_hms(input.issue_time);
@@ -368,6 +445,14 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
             fail("{} {}", prescription_subject, another_patients_row);
         }
     }
+    // Checked as merged: the voucher's data that another station or the status check stored meanwhile count too.
+    const std::optional<std::string> voucher =
+        is_voucher
+            ? std::optional(voucher_text(is_change ? merged_voucher(db, prescription_id, std::move(input.epoukaz),
+                                                                    read ? read->epoukaz : std::nullopt)
+                                                   : std::move(input.epoukaz),
+                                         *kept.front()))
+            : std::nullopt;
     update_patient_contact(db, input, read);
     const std::string insurer = trim(input.insurance_code);
     Assignments header{{"pracoviste_id", workplace},

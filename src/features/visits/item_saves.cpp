@@ -95,19 +95,32 @@ bool is_under_irregular_care(const Db& db, std::int64_t patient_id) {
         .value_or(false);
 }
 
+/// A billing state as the care lists show it.
+std::optional<std::string> billing_state_shown(std::string_view state) {
+    if (state == "U") return "vyúčtováno";
+    if (state == "O") return "k opravě";
+    return std::nullopt;
+}
+
 /// A change keeps a stored "O" when no state is asked for; any other stored state, "U" included, is not carried over.
+/// A change sent with what its station read is of the state read: one that a batch or another station billed, gave
+/// back for correction or freed since is refused, so that the person is asked again and no billing is undone unseen.
 std::string billing_state_of_change(const Db& db, std::string_view item_table, std::int64_t id, std::int64_t patient_id,
-                                    const std::string& requested) {
+                                    const std::string& requested, const std::optional<std::string>& read_state) {
+    const std::string stored = trim(db.first<std::string>(fmt::format("SELECT COALESCE(stav_vyuctovani, '') FROM {} "
+                                                                      "WHERE id = ? AND pacient_id = ? FOR UPDATE",
+                                                                      item_table),
+                                                          id, patient_id)
+                                        .value_or(""));
+    if (read_state && trim(*read_state) != stored)
+        refuse_changed_elsewhere("Stav vyúčtování", billing_state_shown(stored), "billingStatus");
     if (!requested.empty()) return requested;
-    const auto stored = db.first<std::string>(
-        fmt::format("SELECT COALESCE(stav_vyuctovani, '') FROM {} WHERE id = ? AND pacient_id = ? LIMIT 1", item_table),
-        id, patient_id);
-    return stored && trim(*stored) == "O" ? "O" : "";
+    return stored == "O" ? "O" : "";
 }
 
 /// An item as its form reads it from the card, for a change to compare. The form names a date as the list shows it;
-/// a material item's price, which the list may take from the codebook, and its insurer, which the list does not
-/// show, are not compared.
+/// a material item's insurer, which the list does not show, is not compared. Its price is compared as the form opens
+/// it, empty where none is stored: a price left as read keeps what is stored now, and none is taken from the codebook.
 const std::vector<ComparedField> compared_procedure_fields = {
     {"date", "Datum", "COALESCE(DATE_FORMAT(datum, '%d.%m.%Y'), '')"},
     {"code", "Kód výkonu", "COALESCE(kod_vykonu, '')"},
@@ -125,20 +138,28 @@ const std::vector<ComparedField> compared_material_fields = {
     {"code", "Kód položky", "COALESCE(kod_polozky, '')"},
     {"quantity", "Množství",
      "COALESCE(NULLIF(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(mnozstvi AS CHAR))), ''), '1')"},
+    {"priceKc", "Cena (Kč)", "IF(COALESCE(cena_uhrada, 0) > 0, CAST(ROUND(cena_uhrada, 2) AS CHAR), '')", true},
     {"diagnosis", "Diagnóza", "COALESCE(diagnoza_mkn10, '')"},
     {"quadrant", "Kvadrant", "COALESCE(kvadrant, '')"},
     {"tooth", "Zub", "COALESCE(zub, '')"},
 };
 
+/// The billing state that the station read, where it sent what it read.
+template <class Input>
+std::optional<std::string> read_state_of(const std::optional<Input>& read) {
+    if (!read) return std::nullopt;
+    return truncate_chars(trim(read->billing_status), 5);
+}
+
 /// Writes a new item or changes the patient's own, and gives its id. A change refuses where a field that `comparison`
 /// compares is stored otherwise than this station read it.
 std::int64_t write_item(const Db& db, std::string_view item_table, const std::optional<std::int64_t>& id,
                         std::int64_t patient_id, Assignments values, const std::string& requested_state,
-                        const StoredComparison& comparison) {
+                        const std::optional<std::string>& read_state, const StoredComparison& comparison) {
     if (id && *id >= 1) {
         refuse_another_patients_row(db, item_table, *id, patient_id,
                                     item_table == "ambulantni_vykony" ? "výkon" : "položka");
-        const std::string state = billing_state_of_change(db, item_table, *id, patient_id, requested_state);
+        const std::string state = billing_state_of_change(db, item_table, *id, patient_id, requested_state, read_state);
         values.push_back({"stav_vyuctovani", trim_non_empty(state)});
         std::vector<std::string> columns;
         Params params;
@@ -197,19 +218,20 @@ ZulpItemRow save_patient_zulp(const Db& pool_db, SavePatientZulpInput input,
     const NamedLock counting = patients::lock_record_counts(db);
     Transaction transaction(db);
     if (!is_change) patients::lock_patient(db, input.patient_id);
-    const std::int64_t id = write_item(db, "ambulantni_zulp_zum", input.id, input.patient_id,
-                                       {{"navsteva_id", placement.visit_id},
-                                        {"pracoviste_id", placement.workplace_id},
-                                        {"pojistovna_kod", placement.insurance_code},
-                                        {"datum", placement.date},
-                                        {"skupina", group},
-                                        {"kod_polozky", code},
-                                        {"mnozstvi", quantity},
-                                        {"cena_uhrada", price},
-                                        {"diagnoza_mkn10", trim_non_empty(diagnosis)},
-                                        {"kvadrant", trim_non_empty(quadrant)},
-                                        {"zub", trim_non_empty(tooth)}},
-                                       requested_state, StoredComparison(input, read, compared_material_fields));
+    const std::int64_t id =
+        write_item(db, "ambulantni_zulp_zum", input.id, input.patient_id,
+                   {{"navsteva_id", placement.visit_id},
+                    {"pracoviste_id", placement.workplace_id},
+                    {"pojistovna_kod", placement.insurance_code},
+                    {"datum", placement.date},
+                    {"skupina", group},
+                    {"kod_polozky", code},
+                    {"mnozstvi", quantity},
+                    {"cena_uhrada", price},
+                    {"diagnoza_mkn10", trim_non_empty(diagnosis)},
+                    {"kvadrant", trim_non_empty(quadrant)},
+                    {"zub", trim_non_empty(tooth)}},
+                   requested_state, read_state_of(read), StoredComparison(input, read, compared_material_fields));
     // Offered to the clinic's list only with the item written.
     if (!diagnosis_text.empty()) ensure_clinic_diagnosis(pool_db, diagnosis_text);
     patients::count_again(db, input.patient_id);
@@ -263,7 +285,7 @@ VisitProcedureRow save_patient_procedure(const Db& pool_db, SavePatientProcedure
                                         {"kvadrant", trim_non_empty(truncate_chars(trim(input.quadrant), 5))},
                                         {"zub", trim_non_empty(truncate_chars(trim(input.tooth), 5))},
                                         {"cena_jednodenni_kc", price}},
-                                       truncate_chars(trim(input.billing_status), 5),
+                                       truncate_chars(trim(input.billing_status), 5), read_state_of(read),
                                        StoredComparison(input, read, compared_procedure_fields));
     auto row = db.one<VisitProcedureRow>(
         fmt::format("{} WHERE av.id = ? AND av.pacient_id = ?", visit_procedure_row_select), id, input.patient_id);

@@ -60,6 +60,56 @@ TEST_F(BatchChangesTest, StatusUpdateStoresPaymentAndRepricesAtANewPointValue) {
     EXPECT_THAT(error_of("update_billing_batch_status", {{"input", changed}}), StartsWith("Chyba aktualizace dávky: "));
 }
 
+// The batch's status sent with what its screen read: a payment that another station recorded meanwhile stays beside
+// this station's change of the notes; a field changed at both, the point value too, is refused naming what it holds.
+TEST_F(BatchChangesTest, AStatusSavedFromItsReadKeepsWhatAnotherStationStoredMeanwhile) {
+    const std::int64_t id = billed_batch()["id"];
+    const auto read_of = [&](Workstation& station) {
+        const json batch = station.call("get_billing_batch_detail", {{"batchId", id}})["batch"];
+        json read = {{"batchId", id}};
+        for (const char* key :
+             {"paidAmountKc", "paidDate", "submittedInfo", "notes", "vzpDrVersion", "pointValue", "icz"})
+            read[key] = batch[key];
+        return read;
+    };
+    const auto status_of = [](json read, const json& changes) {
+        read.erase("pointValue");
+        read.erase("icz");
+        read.update(changes);
+        return read;
+    };
+    const auto other = another_workstation();
+    const json read = read_of(workstation);
+    const json read_there = read_of(*other);
+    ASSERT_TRUE(other
+                    ->run("update_billing_batch_status",
+                          {{"input", status_of(read_there, {{"paidAmountKc", "1530.50"}, {"paidDate", "2026-04-10"}})},
+                           {"read", read_there}})
+                    .ok);
+    call("update_billing_batch_status", {{"input", status_of(read, {{"notes", "Opraveno"}})}, {"read", read}});
+    EXPECT_THAT(header(id), StartsWith("1530.50|2026-04-10||Opraveno|"));
+
+    // Both change the hand-over, and both the point value: the later save is refused, nothing written.
+    const json fresh = read_of(*other);
+    ASSERT_TRUE(
+        other
+            ->run("update_billing_batch_status",
+                  {{"input", status_of(fresh, {{"submittedInfo", "Poštou"}, {"pointValue", "1,05"}})}, {"read", fresh}})
+            .ok);
+    const auto before = checksums();
+    EXPECT_THAT(error_of("update_billing_batch_status",
+                         {{"input", status_of(read, {{"submittedInfo", "Datovou schránkou"}})}, {"read", read}}),
+                StartsWith("Pole „Předání pojišťovně“ mezitím změnila jiná stanice: nyní obsahuje „Poštou“."));
+    EXPECT_THAT(
+        error_of("update_billing_batch_status", {{"input", status_of(read, {{"pointValue", "1,10"}})}, {"read", read}}),
+        StartsWith("Pole „Hodnota bodu“ mezitím změnila jiná stanice: nyní obsahuje „1,05“."));
+    EXPECT_EQ(checksums(), before);
+    // From a fresh read, as the screen shows the point value, the repricing goes.
+    const json now = read_of(workstation);
+    call("update_billing_batch_status", {{"input", status_of(now, {{"pointValue", "1,2"}})}, {"read", now}});
+    EXPECT_THAT(header(id), StartsWith("1530.50|2026-04-10|Poštou|Opraveno|6.2.48|1.2000|"));
+}
+
 // Care of the batch is its number with its year, or with no year and a date in that year.
 TEST_F(BatchChangesTest, DeletionFreesTheBatchsCareOnly) {
     const std::int64_t id = billed_batch()["id"];

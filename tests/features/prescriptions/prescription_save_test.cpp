@@ -308,6 +308,44 @@ TEST_F(PrescriptionSaveTest, TheContactDataSentAsReadKeepWhatAnotherStationStore
     EXPECT_THAT(rows("SELECT poznamka_rcp FROM recepty"), ElementsAre("Nalačno"));
 }
 
+// A voucher saved from what its screen read: what the status check wrote into its data meanwhile and the document's
+// insurer stay beside this station's change; a value of the data changed at both is refused, nothing written.
+TEST_F(PrescriptionSaveTest, AVoucherSavedFromItsReadKeepsWhatTheStatusCheckWroteMeanwhile) {
+    const json stored =
+        save({{"docType", "Poukaz-B"}, {"items", {{{"name", "Ortéza"}}}}, {"epoukaz", {{"zduvodneni", "Po úrazu"}}}});
+    const std::int64_t id = stored["id"];
+    json read = {{"id", id},
+                 {"patientId", patient},
+                 {"docType", "Poukaz-B"},
+                 {"insuranceCode", stored["insuranceCode"]},
+                 {"items", stored["items"]},
+                 {"epoukaz", stored["epoukaz"]}};
+    json answered = stored["epoukaz"];
+    answered["stavPoukazu"] = "SCHVALENY";
+    answered["zadankaZp"] = "ZP-42";
+    db.execute("UPDATE recepty SET epoukaz_json = ?, pojistovna_kod = '111' WHERE id = ?", answered.dump(), id);
+
+    json input = read;
+    input["noteRcp"] = "Kontrola za měsíc";
+    input["epoukaz"]["poznamkaProZp"] = "Pacient chodí o berlích";
+    ASSERT_TRUE(workstation.run("save_patient_prescription", {{"input", input}, {"read", read}}).ok);
+    const json now = with_id(call("get_patient_clinical_card", {{"patientId", patient}})["prescriptions"], id);
+    EXPECT_THAT(now, Has({{"insuranceCode", "111"},
+                          {"noteRcp", "Kontrola za měsíc"},
+                          {"epoukaz",
+                           {{"stavPoukazu", "SCHVALENY"},
+                            {"zadankaZp", "ZP-42"},
+                            {"zduvodneni", "Po úrazu"},
+                            {"poznamkaProZp", "Pacient chodí o berlích"}}}}));
+
+    const auto before = checksums();
+    input["epoukaz"]["zadankaZp"] = "ZP-7";
+    const Reply refused = workstation.run("save_patient_prescription", {{"input", input}, {"read", read}});
+    EXPECT_THAT(refused.text, StartsWith("Pole „Číslo schválení ZP“ mezitím změnila jiná stanice: nyní obsahuje "
+                                         "„ZP-42“."));
+    EXPECT_EQ(checksums(), before);
+}
+
 /// Two stations read one prescription with two items; the other saves its change, then this one saves its own from
 /// the same read.
 class ItemsOfOneReadTest : public PrescriptionSaveTest {

@@ -194,6 +194,68 @@ TEST_F(ItemSaveTest, AFieldOfAnItemChangedElsewhereSinceTheCardWasReadIsRefusedA
     }
 }
 
+// The care form sends what it read and reads nothing before its save: what another station or a batch stored
+// meanwhile stays wherever the person left it as read, and a billing state changed since is refused, never undone.
+TEST_F(ItemSaveTest, AnItemSavedFromAStaleReadKeepsWhatWasStoredMeanwhileAndNeverUndoesItsBilling) {
+    const auto read_of = [&](std::string_view list, std::int64_t id) {
+        const json card = call("get_patient_clinical_card", {{"patientId", patient}});
+        json row = with_id(card[std::string(list)], id);
+        row["patientId"] = patient;
+        row["visitId"] = nullptr;
+        return row;
+    };
+    const std::int64_t material = call("save_patient_zulp", {{"input",
+                                                              {{"patientId", patient},
+                                                               {"code", "0000502"},
+                                                               {"date", "2024-04-02"},
+                                                               {"priceKc", "5"},
+                                                               {"quantity", "1"}}}})["id"];
+    const json material_read = read_of("zulpItems", material);
+    db.execute("UPDATE ambulantni_zulp_zum SET cena_uhrada = 7.5, zub = '3' WHERE id = ?", material);
+    json diagnosis = material_read;
+    diagnosis["diagnosis"] = "J06";
+    call("save_patient_zulp", {{"input", diagnosis}, {"read", material_read}});
+    EXPECT_EQ(
+        rows(fmt::format("SELECT cena_uhrada, zub, diagnoza_mkn10 FROM ambulantni_zulp_zum WHERE id = {}", material)),
+        std::vector<std::string>{"7.50|3|J06"});
+    // The price changed at both: refused, naming what it holds now.
+    json priced = material_read;
+    priced["priceKc"] = "9";
+    EXPECT_THAT(error_of("save_patient_zulp", {{"input", priced}, {"read", material_read}}),
+                StartsWith("Pole „Cena (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „7,5“."));
+
+    const std::int64_t procedure =
+        call("save_patient_procedure",
+             {{"input", {{"patientId", patient}, {"code", "09543"}, {"date", "2024-04-02"}}}})["id"];
+    const json procedure_read = read_of("procedures", procedure);
+    // A batch bills the procedure while the form is open.
+    db.execute("UPDATE ambulantni_vykony SET stav_vyuctovani = 'U', davka_rok = 2024, davka_cislo = 5 WHERE id = ?",
+               procedure);
+    json tooth = procedure_read;
+    tooth["tooth"] = "11";
+    const auto before = checksums();
+    EXPECT_THAT(error_of("save_patient_procedure", {{"input", tooth}, {"read", procedure_read}}),
+                StartsWith("Pole „Stav vyúčtování“ mezitím změnila jiná stanice: nyní obsahuje „vyúčtováno“."));
+    EXPECT_EQ(checksums(), before);
+    // Asked again and agreed, the same change goes of the billed state: the item stays in its batch.
+    tooth["billingStatus"] = "U";
+    json billed_read = procedure_read;
+    billed_read["billingStatus"] = "U";
+    call("save_patient_procedure", {{"input", tooth}, {"read", billed_read}});
+    EXPECT_EQ(
+        rows(fmt::format("SELECT stav_vyuctovani, davka_cislo, zub FROM ambulantni_vykony WHERE id = {}", procedure)),
+        std::vector<std::string>{"U|5|11"});
+    // Freed by the batch's deletion meanwhile: a change of the billed state read is refused, not billed again.
+    db.execute("UPDATE ambulantni_vykony SET stav_vyuctovani = NULL, davka_rok = NULL, davka_cislo = NULL WHERE id = ?",
+               procedure);
+    tooth["tooth"] = "12";
+    EXPECT_THAT(error_of("save_patient_procedure", {{"input", tooth}, {"read", billed_read}}),
+                StartsWith("Pole „Stav vyúčtování“ mezitím změnila jiná stanice: je nyní prázdné."));
+    EXPECT_EQ(
+        rows(fmt::format("SELECT COALESCE(stav_vyuctovani, ''), zub FROM ambulantni_vykony WHERE id = {}", procedure)),
+        std::vector<std::string>{"|11"});
+}
+
 TEST_F(ItemSaveTest, DecodesItsRecordsByKeyAndByPosition) {
     const json reply = call("save_patient_zulp", {{"input", {nullptr, patient, nullptr, nullptr, "", "", "0000502"}}});
     EXPECT_THAT(reply, Has({{"groupCode", "1"}, {"code", "0000502"}, {"visitId", 0}}));

@@ -26,6 +26,9 @@ const adminFields: Field[] = [
     { key: 'again', column: null, label: 'Heslo znovu', kind: 'password', required: true },
 ];
 
+/// The connection's state, without the database's totals, which neither the start nor the login shows.
+const connectionState = () => invoke('get_system_status', { totals: false });
+
 /// Waits for the start-up connect, then offers what a fresh machine needs: a database server, its address, or the
 /// administrator's password.
 export function Start(props: { onReady: (status: SystemStatus) => void }) {
@@ -46,15 +49,22 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
 
     useEffect(() => {
         let timer = 0;
-        const refresh = () =>
-            invoke('get_system_status').then((next) => {
+        let connected = false;
+        const refresh = () => {
+            clearTimeout(timer);
+            return connectionState().then((next) => {
                 accept(next);
-                if (next.dbMessage === starting) timer = window.setTimeout(refresh, 300);
+                connected ||= next.dbMessage !== starting;
+                if (!connected) timer = window.setTimeout(refresh, 300);
             });
+        };
+        // The program says when its connect has ended: the state is asked for at once, not at the next look.
+        const ended = on('database-connect-ended', () => void refresh());
         void refresh();
         const stop = on<Progress>('mariadb-install-progress', setProgress);
         return () => {
             clearTimeout(timer);
+            ended();
             stop();
         };
     }, []);
@@ -70,7 +80,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             const text = await invoke('install_mariadb_silent', { rootPassword }).finally(() => setProgress(null));
             setValues((now) => ({ ...now, rootPassword: '', rootAgain: '' }));
             setDone(text);
-            accept(await invoke('get_system_status'));
+            accept(await connectionState());
         });
     const reconnect = () =>
         save.run(async () => {
@@ -87,7 +97,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
             if (!own) throw 'Účet správce talvoran se nepodařilo načíst, heslo nebylo uloženo.';
             await invoke('save_app_user_access', { input: { ...accountInput(own, 'talvoran'), newPassword: password } });
             setValues((now) => ({ ...now, password: '', again: '' }));
-            const next = await invoke('get_system_status');
+            const next = await connectionState();
             accept(next);
             // The database counts as new while the administrator keeps the password that the installation gave it.
             if (next.dbConnected && next.needsFirstRunSetup) {

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sent } from '../../test/program';
+import { answer, replied, sendEvent, sent } from '../../test/program';
 import { Login } from './login';
 import { Start } from './start';
 
@@ -38,6 +38,23 @@ function expectNoBrowserChecks() {
 }
 
 describe('the start screen', () => {
+    it('asks for the state without the totals, and at once when the program says that its connect has ended', async () => {
+        let connected = false;
+        answer('get_system_status', () => (connected ? status() : status({ dbConnected: false, dbMessage: 'Inicializace připojení k MariaDB...' })));
+        const ready = vi.fn();
+        render(<Start onReady={ready} />);
+        await screen.findByText('Inicializace připojení k MariaDB...');
+        const asked = calls('get_system_status').length;
+        connected = true;
+        sendEvent('database-connect-ended');
+        // Asked on the event, not at the next look 300 ms on.
+        await new Promise((done) => setTimeout(done, 0));
+        expect(calls('get_system_status')).toHaveLength(asked + 1);
+        await waitFor(() => expect(ready).toHaveBeenCalled());
+        expect(calls('get_system_status').every((call) => call.args.totals === false)).toBe(true);
+        await replied();
+    });
+
     it('installs the server only with a password typed twice, and says what it is for', async () => {
         answer('get_system_status', () => status({ dbConnected: false, dbMessage: "Nepřipojeno k MariaDB (Can't connect to server)" }));
         answer('install_mariadb_silent', () => 'MariaDB Server byl úspěšně nainstalován.');

@@ -22,35 +22,6 @@ const untouched = (value: unknown, opened: unknown) => typeof value === 'string'
 /// What the person changed: a date or a decimal left alone is not, whichever way it is written.
 const changed = (value: unknown, opened: unknown) => !same(value, opened) && !untouched(value, opened);
 
-/// A whole-row save over what another workstation stored since the form opened: what the person changed goes in, and
-/// every other value is taken from the row as it is stored now, so that nothing the form left alone is sent stale.
-/// Without a stored row (a new one, or one deleted meanwhile) the edited row goes as it is.
-export function rebase<T extends object>(opened: T, edited: T, now: object | null | undefined): T {
-    if (!now) return edited;
-    const out: Record<string, unknown> = { ...now };
-    const before = opened as unknown as Record<string, unknown>;
-    const stored = now as Record<string, unknown>;
-    for (const [key, value] of Object.entries(edited)) {
-        if (!(key in now)) out[key] = value;
-        // A value left alone goes as stored now, a date written as the form writes it.
-        else if (untouched(value, before[key])) out[key] = same(stored[key], before[key]) ? value : isoOf(stored[key]);
-        else if (!same(value, before[key])) out[key] = value;
-    }
-    return out as T;
-}
-
-/// What the station read, sent beside a save for the program to compare with the row as stored: the opened values of
-/// the fields that the person changed, and the stored ones of the rest, which the save takes as they are.
-export function readBasis<T extends object>(opened: T, edited: T, now: object | null | undefined): T {
-    if (!now) return opened;
-    const out: Record<string, unknown> = { ...now };
-    const before = opened as unknown as Record<string, unknown>;
-    for (const [key, value] of Object.entries(edited)) {
-        if (!(key in now) || changed(value, before[key])) out[key] = before[key];
-    }
-    return out as T;
-}
-
 /// A save refused since another workstation changed one of the fields or lines that the person changed; the refusal
 /// names each with what it holds now, and the next save overwrites it.
 export const isChangedElsewhere = (failure: unknown) => refusalKind(failure) === 'changedElsewhere';
@@ -159,24 +130,6 @@ export async function saveAsRead<T extends object, R>(basis: { current: T }, edi
                 mark?.(marksOf(failure, basis.current, edited, now), now);
                 basis.current = basisAfterRefusal(basis.current, edited, now);
             }
-        }
-        listsStaleAfter(failure);
-        throw failure;
-    }
-}
-
-/// For a save that its screen still lays over a fresh read itself (`rebase`): sent with what the station read of the
-/// fields that the person changed, and as stored now of the rest. Where the program refuses since another workstation
-/// changed one of them, `mark` shows beside each what that one stored, and the stored values of the
-/// fields that the person changed become what the next save compares with, so that saving again overwrites them.
-export async function saveComparing<T extends object, R>(basis: { current: T }, edited: T, now: object | null | undefined,
-    send: (read: T) => Promise<R>, mark?: (errors: Record<string, string>) => void): Promise<R> {
-    try {
-        return await send(readBasis(basis.current, edited, now));
-    } catch (failure) {
-        if (now && isChangedElsewhere(failure)) {
-            mark?.(marksOf(failure, basis.current, edited, now));
-            basis.current = basisAfterRefusal(basis.current, edited, now);
         }
         listsStaleAfter(failure);
         throw failure;

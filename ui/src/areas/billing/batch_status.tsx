@@ -1,5 +1,5 @@
 import { invoke, type Args } from '../../common/bridge';
-import { rebase } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { defaultVzpDrVersion, type Batch } from './billing_values';
 import { showDecimal } from '../../common/numbers';
@@ -46,18 +46,27 @@ export function statusInput(batch: Batch, values: Record<string, unknown>): { in
 export function BatchStatusForm(props: { batch: Batch; warning: string; repricing?: string; onSaved: () => void }) {
     const fields = statusFields(props.batch);
     const form = useFormState(fields, props.batch);
+    // What the save compares with: the batch as opened, or as stored when a save was refused over it. The detail
+    // beside reads the batch again after a refusal; the form still shows what it opened with, so its basis stays.
+    const basis = useBasis<Record<string, unknown>>({ ...props.batch }, props.batch.id);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // Another workstation may have recorded the payment meanwhile: only what the person changed goes over it.
-            const now = (await invoke('get_billing_batch_detail', { batchId: props.batch.id })).batch;
-            const values = rebase<Record<string, unknown>>({ ...props.batch }, { ...props.batch, ...read }, now);
-            const { input, repriced } = statusInput(props.batch, values);
-            if (repriced && !(await save.ask(`Změnit hodnotu bodu dávky z ${showDecimal(props.batch.pointValue)} na ${showDecimal(input.pointValue as string)}? ` +
+            const edited = { ...basis.current, ...read };
+            // Of what the form opened with: what the person changed, the point value and the ICZ among it.
+            const opened = basis.current as unknown as Batch;
+            const { input, repriced } = statusInput(opened, edited);
+            if (repriced && !(await save.ask(`Změnit hodnotu bodu dávky z ${showDecimal(opened.pointValue)} na ${showDecimal(input.pointValue as string)}? ` +
                 `Celá dávka se přecení.${props.repricing ?? props.warning}`, { yes: 'Přecenit', no: 'Zpět' }))) return;
-            await invoke('update_billing_batch_status', { input });
+            // Sent with what this screen read: the program keeps a payment that another workstation recorded meanwhile
+            // wherever the person left the field as read, and refuses where both changed it.
+            const asRead = (read: Record<string, unknown>): StatusInput => ({
+                ...statusInput(opened, read).input, pointValue: String(read.pointValue ?? ''), icz: String(read.icz ?? ''),
+            });
+            await saveAsRead(basis, edited, async () => (await invoke('get_billing_batch_detail', { batchId: props.batch.id })).batch,
+                (basisNow) => invoke('update_billing_batch_status', { input, read: asRead(basisNow) }), form.showErrors);
             form.saved();
             props.onSaved();
         });

@@ -47,7 +47,7 @@ describe('the batch status', () => {
     // The batch as stored when the form saves.
     beforeEach(() => answer('get_billing_batch_detail', () => ({ batch, documents: [], kdavkaExportText: '' })));
 
-    it('sends the stored payment, hand-over and notes with the change, and the point value only when it changed', async () => {
+    it('sends the payment, hand-over and notes with what the screen read, and the point value only when it changed', async () => {
         answer('update_billing_batch_status', () => null);
         let saved = 0;
         render(withSession(<BatchStatusForm batch={batch} warning="" onSaved={() => saved++} />));
@@ -56,9 +56,14 @@ describe('the batch status', () => {
         type('paidDate', '15.1.2027');
         fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
         await waitFor(() => expect(saved).toBe(1));
+        // The program keeps what another workstation stored meanwhile in what the person left as read: nothing is read
+        // before the save.
         expect(calls('update_billing_batch_status')[0]!.args).toEqual({
             input: { batchId: 7, paidAmountKc: '1530.50', paidDate: '2027-01-15', submittedInfo: 'Předáno 3.12.', notes: 'Jednodenní péče', vzpDrVersion: '6.2.48' },
+            read: { batchId: 7, paidAmountKc: '0.00', paidDate: '', submittedInfo: 'Předáno 3.12.', notes: 'Jednodenní péče', vzpDrVersion: '6.2.48',
+                pointValue: '1.0200', icz: '77777001' },
         });
+        expect(calls('get_billing_batch_detail')).toHaveLength(0);
     });
 
     it('asks before a new point value re-prices the batch, and keeps the day-care word in the notes', async () => {

@@ -208,18 +208,19 @@ describe('the prescription editor', () => {
         await replied('save_patient_prescription');
     });
 
-    it('sends over the items of another workstation what the person changed of them, and never those it added', async () => {
+    it('sends the items as typed beside those it read, and reads nothing before the save', async () => {
         const item = { receptId: 6, groupCode: '1', supplement: '', quantity: '1.000', priceUnit: '0.00', reimbursementMode: 'Základní',
             diagnosis: '', dontSubstituteNote: '', iplpJson: '' };
         const read: PrescriptionRow = { ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', epoukaz: null, items: [
             { ...item, id: 11, codeSukl: '0012345', name: 'PARALEN', dosageDs: '1-0-0' }] };
         const saved = await open(read);
-        answer('get_patient_clinical_card', () => ({ ...card, prescriptions: [{ ...read, items: [
-            { ...read.items[0]!, dosageDs: '1-0-1' }, { ...item, id: 13, codeSukl: '0099999', name: 'NUROFEN', dosageDs: '' }] }] }));
         answer('save_patient_prescription', () => read);
         fireEvent.input(screen.getByLabelText('Množství'), { target: { value: '3' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
         await waitFor(() => expect(saved).toHaveBeenCalled());
-        expect(saves()[0]!.items).toEqual([expect.objectContaining({ id: 11, dosageDs: '1-0-1', quantity: '3' })]);
+        const call = sent.find((one) => one.command === 'save_patient_prescription')!.args as { input: { items: object[] }; read: { items: object[] } };
+        expect(call.input.items).toEqual([expect.objectContaining({ id: 11, dosageDs: '1-0-0', quantity: '3' })]);
+        expect(call.read.items).toEqual([expect.objectContaining({ id: 11, dosageDs: '1-0-0', quantity: '1.000' })]);
+        expect(sent.filter((one) => one.command === 'get_patient_clinical_card')).toHaveLength(0);
     });
 });

@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { invoke, namesLine, refusalKind, refusedFields, type Args, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, today } from '../../common/dates';
-import { fieldsChangedElsewhere, rebase, saveComparing } from '../../common/fresh_row';
+import { fieldsChangedElsewhere, saveAsRead } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -100,11 +100,16 @@ const itemInput = (item: ItemDraft) => ({
 // An item as it was read goes as stored, its composition in the words it was stored in.
 const itemRead = ({ receptId: _, ...item }: StoredItem) => item;
 
-/// The items to send: of each item that the person changed, what they changed goes over the item as stored now.
+/// The items to show once a save was refused over them: of each item that the person changed, what they changed over
+/// the item as stored now, and as stored now each that they left alone.
 const itemsOver = (opened: StoredItem[], typed: ItemDraft[], now: StoredItem[]) => typed.map((item) => {
     const before = opened.find((one) => one.id === item.id);
     const stored = now.find((one) => one.id === item.id);
-    return item.id && before && stored ? rebase(draftOf(before), item, draftOf(stored)) : item;
+    if (!item.id || !before || !stored) return item;
+    const [read, shown] = [draftOf(before), draftOf(stored)] as unknown as [Record<string, unknown>, Record<string, unknown>];
+    const typedValues = item as unknown as Record<string, unknown>;
+    return Object.fromEntries(Object.entries(typedValues).map(([key, value]) =>
+        [key, JSON.stringify(value) === JSON.stringify(read[key]) && key in shown ? shown[key] : value])) as unknown as ItemDraft;
 });
 
 /// Whether the program refused an item: one that another workstation changed, deleted or added beside it; the
@@ -139,7 +144,7 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const patient = props.card.anamnesis;
     const startType = stored?.docType ?? props.newType ?? 'Recept';
     // Every header and contact field is checked on reading, whatever the kind shows.
-    const [opened] = useState(() => ({ ...headerOf(stored, startType), ...contactOf(patient) }));
+    const [opened] = useState(() => ({ ...headerOf(stored, startType), ...contactOf(patient), insuranceCode: stored?.insuranceCode ?? patient.insuranceCode }));
     const form = useFormState([...headerFields('recept', false, ''), ...noteFields, ...contactFields], opened);
     // What the header is compared with: as opened, or as stored when a save was refused over it.
     const basis = useRef(opened);
@@ -152,6 +157,8 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
     const storedVoucher: Partial<Epoukaz> = stored?.epoukaz ?? {};
     const [openedVoucher] = useState(() => ({ stavSchvalovani: 'NEVYZADUJE_SCHVALENI', ...storedVoucher }));
     const voucher = useFormState(voucherFields(kind, storedVoucher), openedVoucher);
+    // What the voucher's data are compared with: as opened, or as stored where a save was refused over them.
+    const voucherBasis = useRef<Partial<Epoukaz>>(openedVoucher);
     const [items, setItems] = useState<ItemDraft[]>(() => stored?.items.map(draftOf) ?? []);
     const [itemsChanged, setItemsChanged] = useState(false);
     const [faults, setFaults] = useState<(ItemFault | null)[]>([]);
@@ -214,23 +221,16 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
             const problems = [!typed || !typedVoucher ? 'Opravte označená pole.' : null, typedContact?.text ?? null,
                 itemCountError(docType, blueStripe, items), ...itemFaults.map((fault) => fault?.text ?? null)].filter(Boolean);
             if (!typed || !typedVoucher || problems.length) throw problems.join('\n');
-            // Another workstation, the agency or the status check may have written the document or the patient's contact
-            // since the form opened: only what the person changed goes over that.
-            const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
-            const now = stored ? card.prescriptions.find((row) => row.id === stored.id) ?? null : null;
-            const headerNow = { ...(now ? headerOf(now, startType) : opened), ...contactOf(card.anamnesis), insuranceCode: now?.insuranceCode ?? opened.insuranceCode };
-            const header = rebase(basis.current, { ...basis.current, ...typed, repeats: String(typed.repeats ?? '') }, headerNow);
-            const voucherValues = rebase(openedVoucher, { ...openedVoucher, ...typedVoucher }, now?.epoukaz ?? null);
-            const sent = !now ? items : itemsChanged ? itemsOver(itemsBasis.current, items, now.items) : now.items.map(draftOf);
-            const problem = itemCountError(docType, blueStripe, sent) ?? sent.map((item) => itemError(item, diagnosisCodeError)?.text).find(Boolean);
-            if (problem) throw problem;
+            // What the person typed goes with what this screen read: the program keeps what another workstation, the
+            // agency or the status check stored meanwhile wherever the person left it as read.
+            const header = { ...basis.current, ...typed, repeats: String(typed.repeats ?? '') };
+            const sent = items;
             const contact = contactError(String(header.ereceptNotification ?? ''), String(header.patientPhone ?? ''), String(header.patientEmail ?? ''));
             if (contact) {
                 form.showErrors({ [contact.field]: contact.text });
                 throw contact.text;
             }
-            // Every save replaces the stored voucher data: what the status check wrote goes back with it.
-            const epoukaz = kind.startsWith('poukaz') ? { ...(now?.epoukaz ?? storedVoucher), ...voucherValues } : null;
+            const epoukaz = kind.startsWith('poukaz') ? { ...voucherBasis.current, ...typedVoucher } as Epoukaz : null;
             if (epoukaz) {
                 const refusal = voucherError(epoukaz, sent[0]);
                 if (refusal) {
@@ -238,45 +238,64 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                     throw refusal.text;
                 }
             }
-            // The save would add an unknown code to the codebook without a word.
-            for (const item of sent) {
-                const code = item.diagnosis.trim().toUpperCase();
-                if (!code) continue;
-                const found = await invoke('search_external_codebook', { codebookKey: 'cis_mkn10', query: code, limit: 20 });
-                const plain = (text: string) => text.replace('.', '').toUpperCase();
+            // The save would add an unknown code to the codebook without a word: every diagnosis is looked up, all at once.
+            const plain = (text: string) => text.replace('.', '').toUpperCase();
+            const typedCodes = [...new Set(sent.map((item) => item.diagnosis.trim().toUpperCase()).filter(Boolean))];
+            const lookups = await Promise.all(typedCodes.map((code) => invoke('search_external_codebook', { codebookKey: 'cis_mkn10', query: code, limit: 20 })));
+            typedCodes.forEach((code, at) => {
+                const found = lookups[at]!;
                 if (found.totalCount > 0 && !found.rows.some((row) => plain(row.code) === plain(code)))
                     throw `Diagnóza ${code} není v číselníku MKN-10: vyberte ji z číselníku.`;
-            }
-            const held = now ?? stored;
-            if (held?.idSukl.trim() && held.statusSukl !== 'ZRUSEN' &&
-                !(await save.ask(`Doklad je již v SÚKL (ID ${held.idSukl}). Změna se do SÚKL nedostane; správně je doklad nejprve v SÚKL zrušit. Přesto změnu uložit jen v kartě?`,
+            });
+            if (stored?.idSukl.trim() && stored.statusSukl !== 'ZRUSEN' &&
+                !(await save.ask(`Doklad je již v SÚKL (ID ${stored.idSukl}). Změna se do SÚKL nedostane; správně je doklad nejprve v SÚKL zrušit. Přesto změnu uložit jen v kartě?`,
                     { yes: 'Uložit jen v kartě', no: 'Zpět' }))) return;
             const input: Input = {
                 id: stored?.id ?? null, patientId: patient.id, workplaceId: session.workplaceId, docType,
                 issueDate: String(header.issueDate), issueTime: String(header.issueTime ?? ''),
-                // Never editable: the agency's identifier and bar code, and the insurer of the document.
-                idSukl: held?.idSukl ?? '', barcodeSukl: held?.barcodeSukl ?? '', insuranceCode: held?.insuranceCode ?? card.anamnesis.insuranceCode,
+                // Never editable: the agency's identifier and bar code, and the insurer of the document, which the
+                // program takes from the patient for a new one.
+                idSukl: stored?.idSukl ?? '', barcodeSukl: stored?.barcodeSukl ?? '', insuranceCode: stored?.insuranceCode ?? '',
                 repeats: blueStripe || kind === 'konopi' ? 0 : Number(header.repeats || 0), validityDays: String(header.validityDays ?? ''),
                 blueStripe, noteRcp: String(header.noteRcp ?? ''), epoukaz,
                 patientPhone: String(header.patientPhone ?? '').trim(), patientEmail: String(header.patientEmail ?? '').trim(),
                 ereceptNotification: String(header.ereceptNotification ?? ''),
                 items: sent.map(itemInput),
             };
-            // The program compares what this station read of the header fields that the person changed with the stored document.
-            const edited = { ...basis.current, ...typed, repeats: String(typed.repeats ?? '') };
             // An item refused is marked at the item; the header's basis stays, as nothing of it was refused.
             let itemsRefused: unknown = null;
             const send = (read: typeof opened | null) => invoke('save_patient_prescription', {
-                input, read: read && { ...read, patientId: patient.id, repeats: Number(read.repeats || 0), items: itemsBasis.current.map(itemRead) },
+                input, read: read && { ...read, patientId: patient.id, repeats: Number(read.repeats || 0), items: itemsBasis.current.map(itemRead),
+                    epoukaz: kind.startsWith('poukaz') && stored?.epoukaz ? voucherBasis.current as Epoukaz : null },
             }).catch((failure: unknown) => {
                 if (!isItemRefusal(failure)) throw failure;
                 itemsRefused = failure;
                 return null;
             });
-            const saved = await (stored ? saveComparing(basis, edited, headerNow, send, form.showErrors) : send(null));
+            // Read only once a save was refused: the document and the patient's contact as stored now.
+            const voucherNow: { current: Partial<Epoukaz> | null } = { current: null };
+            const readNow = async () => {
+                const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
+                const row = card.prescriptions.find((one) => one.id === stored?.id) ?? null;
+                voucherNow.current = row?.epoukaz ?? null;
+                return row && { ...headerOf(row, startType), ...contactOf(card.anamnesis), insuranceCode: row.insuranceCode, items: row.items };
+            };
+            const saved = await (stored ? saveAsRead(basis, header, readNow, send, form.showErrors) : send(null)).catch((failure: unknown) => {
+                // A value of the voucher's data that another workstation changed too is marked at its field, and the
+                // next save compares it with what is stored, so that saving again overwrites it.
+                const refused = refusalKind(failure) === 'changedElsewhere' ? refusedFields(failure).filter((field) => field.key.startsWith('epoukaz.')) : [];
+                const now = voucherNow.current;
+                if (refused.length && now) {
+                    const keys = refused.map((field) => field.key.slice('epoukaz.'.length) as keyof Epoukaz);
+                    voucher.showErrors(Object.fromEntries(refused.map((field, at) => [keys[at]!, field.stored?.trim()
+                        ? `Jiná stanice sem mezitím uložila „${field.stored}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.'])));
+                    voucherBasis.current = { ...voucherBasis.current, ...Object.fromEntries(keys.map((key) => [key, now[key]])) };
+                }
+                throw failure;
+            });
             if (itemsRefused || !saved) {
                 // What the person typed stays, over the items as stored now, and those added elsewhere join them.
-                const nowItems = now?.items ?? [];
+                const nowItems = (await readNow().catch(() => null))?.items ?? [];
                 const kept = itemsOver(itemsBasis.current, items, nowItems);
                 setFaults(itemMarks(itemsBasis.current, items, nowItems));
                 setItems([...kept, ...nowItems.filter((one) => !itemsBasis.current.some((read) => read.id === one.id)).map(draftOf)]);

@@ -1,9 +1,9 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ClinicalCard, PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { errorText, invoke, type Reply } from '../../common/bridge';
+import { errorText, invoke, refusalKind, refusedFields, type Reply } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, rebase, saveComparing, useBasis } from '../../common/fresh_row';
+import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -149,6 +149,8 @@ export function CareItemForm(props: {
     // What the save compares with: the item as opened, or as stored when a save was refused over it.
     const basis = useBasis<Values>({ ...props.stored }, props.stored);
     const save = useSave();
+    // The billing state that the save is of: as read, or as stored once the program refused a save over another.
+    const billing = useRef(String(props.stored.billingStatus ?? ''));
     const isBilled = props.stored.billingStatus === 'U';
     const what = props.kind === 'procedure' ? 'Výkon' : 'Materiál';
     const group = String(form.values.groupCode || '1');
@@ -171,26 +173,39 @@ export function CareItemForm(props: {
         save.run(async () => {
             const read = form.read();
             if (!read) return;
-            // A batch or another workstation may have written the item since the form opened: its billing state and what
-            // the person left alone go back as stored now.
-            const now = await cardRowNow(props.patientId, props.kind === 'procedure' ? 'procedures' : 'zulpItems', stored.id);
             const edited = { ...basis.current, ...read };
-            const values = rebase(basis.current, edited, now);
-            const billedNow = String(values.billingStatus ?? '') === 'U';
-            const sent = { ...stored, billingStatus: String(values.billingStatus ?? '') };
-            if (billedNow && !(await save.ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' }))) return;
-            const text = (key: string) => String(values[key] ?? '').trim();
-            if (props.kind === 'procedure' && props.irregular && Number(values.count) > 1)
+            const text = (key: string) => String(edited[key] ?? '').trim();
+            if (props.kind === 'procedure' && props.irregular && Number(edited.count) > 1)
                 throw `U pacienta s nepravidelnou péčí se výkon ${text('code')} vykazuje jednou: počet 1.`;
-            // The same record of what this station read, for the program to compare the changed fields with the stored.
-            const itemOf = (row: Values, group?: string) => ({ ...sent, visitId: null, date: String(row.date ?? '').trim(), code: String(row.code ?? '').trim(),
-                count: Number(row.count), diagnosis: String(row.diagnosis ?? '').trim(), specialty, quadrant: String(row.quadrant ?? '').trim(),
-                tooth: String(row.tooth ?? '').trim(), priceKc: String(row.priceKc ?? '').trim(), insuranceCode: String(row.insuranceCode ?? '').trim(),
+            const askBilled = async () => billing.current !== 'U' || save.ask(`${what} ${String(props.stored.code)} je již vyúčtován. Opravdu jej změnit?`, { yes: 'Změnit', no: 'Zpět' });
+            if (!(await askBilled())) return;
+            // The same record of what this station read, for the program to compare the changed fields with the stored;
+            // it keeps what a batch or another workstation wrote meanwhile wherever the person left it as read.
+            const itemOf = (row: Values, group?: string) => ({ ...stored, billingStatus: billing.current, visitId: null, date: String(row.date ?? '').trim(),
+                code: String(row.code ?? '').trim(), count: Number(row.count), diagnosis: String(row.diagnosis ?? '').trim(), specialty,
+                quadrant: String(row.quadrant ?? '').trim(), tooth: String(row.tooth ?? '').trim(), priceKc: String(row.priceKc ?? '').trim(),
+                insuranceCode: String(row.insuranceCode ?? '').trim(),
                 ...(group === undefined ? {} : { groupCode: group, quantity: String(row.quantity ?? '').trim() }) });
-            const send = (opened: Values | null): Promise<unknown> => props.kind === 'procedure'
-                ? invoke('save_patient_procedure', { input: itemOf(values), read: opened ? itemOf(opened) : undefined })
-                : invoke('save_patient_zulp', { input: itemOf(values, group), read: opened ? itemOf(opened, String(opened.groupCode ?? '1')) : undefined });
-            const row = await (now ? saveComparing(basis, edited, now, send, form.showErrors) : send(null));
+            const sendOnce = (opened: Values | null): Promise<unknown> => props.kind === 'procedure'
+                ? invoke('save_patient_procedure', { input: itemOf(edited), read: opened ? itemOf(opened) : undefined })
+                : invoke('save_patient_zulp', { input: itemOf(edited, group), read: opened ? itemOf(opened, String(opened.groupCode ?? '1')) : undefined });
+            const readNow = () => cardRowNow(props.patientId, props.kind === 'procedure' ? 'procedures' : 'zulpItems', stored.id);
+            // A batch billed the item, gave it back or freed it since it was read: the person is asked as about a billed
+            // item before it goes again, of the state stored now.
+            const send = async (opened: Values | null): Promise<unknown> => {
+                try {
+                    return await sendOnce(opened);
+                } catch (failure) {
+                    if (!opened || refusalKind(failure) !== 'changedElsewhere' || !refusedFields(failure).some((field) => field.key === 'billingStatus')) throw failure;
+                    const now = await readNow();
+                    if (!now) throw failure;
+                    billing.current = String(now.billingStatus ?? '');
+                    if (!(await askBilled())) return undefined;
+                    return await sendOnce(opened);
+                }
+            };
+            const row = await (stored.id ? saveAsRead(basis, edited, readNow, send, form.showErrors) : send(null));
+            if (row === undefined) return;
             form.saved();
             notify(`${what} uložen.`);
             await props.onDone(row as object);

@@ -122,13 +122,16 @@ describe('the visit form', () => {
         expect((form.querySelector('[name=finding]') as HTMLTextAreaElement).value).toBe('Bez nálezu.');
     });
 
-    it('from the press sends only the check of its procedures and the save, with what was read: the program keeps what another station stored', async () => {
+    it('from the press sends only the save, with what was read: the program keeps what another station stored', async () => {
         const done = await open(storedVisit);
+        // The workplace's check of the codes, asked as the form opened, answers the save too.
+        await waitFor(() => expect(sent.some((call) => call.command === 'validate_workplace_procedures')).toBe(true));
+        await replied();
         const from = sent.length;
         fireEvent.input(field('Počet výkonu 09543'), { target: { value: '2' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
         await waitFor(() => expect(done).toHaveBeenCalled());
-        expect(sent.slice(from).map((call) => call.command)).toEqual(['validate_workplace_procedures', 'create_patient_visit']);
+        expect(sent.slice(from).map((call) => call.command)).toEqual(['create_patient_visit']);
         expect((lastSave() as { procedures: { count: number }[] }).procedures.map((line) => line.count)).toEqual([2]);
     });
 

@@ -181,11 +181,23 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
     const furtherBox = useRef<HTMLDetailsElement>(null);
     const workplaceId = stored?.workplaceId || session.workplaceId;
     const [validation, setValidation] = useState<Validation | null>(null);
-    // The workplace's policy marks each procedure as soon as it is in the form.
+    // The workplace's policy marks each procedure as soon as it is in the form; the save takes the same answer for the
+    // same codes rather than ask again.
     const codesKey = items.map((item) => item.code).join(',');
+    const asked = useRef<{ key: string; answer: Promise<Validation> } | null>(null);
+    const validationOf = (codes: string[]) => {
+        const key = codes.join(',');
+        if (asked.current?.key !== key) {
+            const answer = validateCodes(workplaceId, codes);
+            // A failed question is asked again at the next save.
+            answer.catch(() => { if (asked.current?.answer === answer) asked.current = null; });
+            asked.current = { key, answer };
+        }
+        return asked.current.answer;
+    };
     useEffect(() => {
         if (!codesKey) return setValidation(null);
-        validateCodes(workplaceId, codesKey.split(',')).then(setValidation, () => setValidation(null));
+        validationOf(codesKey.split(',')).then(setValidation, () => setValidation(null));
     }, [codesKey]);
     const markOf = (code: string) => {
         const check = validation?.items.find((one) => one.code === code);
@@ -280,7 +292,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
             const procedures = asRead(items, opened.procedures.map((row) => row.id));
             const zulp = asRead(materials, opened.materials.map((row) => row.id));
             if (procedures.length) {
-                const policy = verdict(await validateCodes(workplaceId, procedures.map((item) => item.code)));
+                const policy = verdict(await validationOf(procedures.map((item) => item.code)));
                 if (policy.kind === 'refuse') throw policy.text;
                 if (policy.kind === 'ask' && !(await save.ask(policy.text, { yes: 'Uložit přesto', no: 'Zpět' }))) return;
             }
