@@ -30,10 +30,12 @@ std::string text_of(const Json* value) {
     return value ? to_json(*value) : std::string("null");
 }
 
-/// A line's field as a refusal names it: the line's key and the field's, „12.quantity“; a line alone by its key.
-std::string line_key(const std::optional<std::int64_t>& member, std::string_view field = {}) {
-    const std::string key = member ? std::to_string(*member) : std::string("0");
-    return field.empty() ? key : fmt::format("{}.{}", key, field);
+/// "procedures.12", or "procedures.12.count" for a field of the member.
+std::string key_of(const ListWords& words, const std::optional<std::int64_t>& member, std::string_view field = {}) {
+    std::string key = member ? std::to_string(*member) : std::string();
+    if (!words.list.empty()) key = key.empty() ? std::string(words.list) : fmt::format("{}.{}", words.list, key);
+    if (!field.empty()) key = key.empty() ? std::string(field) : fmt::format("{}.{}", key, field);
+    return key;
 }
 
 /// A stored value as a person reads it: a number, or a decimal field's text, with a decimal comma and no trailing
@@ -82,7 +84,7 @@ bool same(const Json& one, const Json& other, const ComparedField& field) {
             words.field_label ? words.field_label(field->label, member.name, removed) : field->label;
         labels.push_back(fmt::format("„{}“", label));
         told.push_back(fmt::format("„{}“ {}", label, holds(stored)));
-        fields.push_back({line_key(member.key, field->key), label, stored});
+        fields.push_back({key_of(words, member.key, field->key), label, stored});
     }
     const auto said = [&](std::size_t at) {
         return at == 0 && told.size() == 1 ? told[0].substr(labels[0].size() + 1) : join(told, "; ");
@@ -185,7 +187,7 @@ std::vector<MergedMember> merge_list(const std::vector<ListMember>& sent, const 
                     : fmt::format("{} „{}“, kterou jste upravili, mezitím jiná stanice {} odebrala. {}", words.member,
                                   member.name, words.from, nothing_saved(words));
             throw Failure(sentence, {.kind = RefusalKind::deleted_elsewhere,
-                                     .fields = {{line_key(member.key),
+                                     .fields = {{key_of(words, member.key),
                                                  words.member_label ? words.member_label(member.name) : member.name,
                                                  std::nullopt}}});
         }

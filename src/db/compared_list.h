@@ -25,6 +25,9 @@ struct ListWords {
     std::string_view from;
     /// What the person closes and opens again to start anew.
     std::string_view form = "formulář";
+    /// The list's key in the saved record: a refusal names each member to the page by it and the member's key,
+    /// "procedures.12", and a field of a member as "procedures.12.count".
+    std::string_view list = {};
     /// Where the feature names a field after its member, as its form does ("Počet výkonu 09543", of a member that the
     /// station took off "Počet odebraného výkonu 09543"), a field changed elsewhere is refused as a record's field is.
     std::function<std::string(std::string_view label, const std::string& member, bool removed)> field_label = {};

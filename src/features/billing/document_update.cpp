@@ -196,9 +196,10 @@ std::vector<ComparedField> with_decimals(std::vector<ComparedField> fields) {
     return fields;
 }
 
-/// One kind of the document's lines: its table, and how the form names a line of it.
+/// One kind of the document's lines: its table, its list's key, and how the form names a line of it.
 struct LineKind {
     std::string_view table;
+    std::string_view list;
     /// "Počet výkonu 09543", "Počet odebraného výkonu 09543".
     std::string_view of_line;
     std::string_view of_removed;
@@ -206,12 +207,14 @@ struct LineKind {
 };
 
 const LineKind& procedure_kind() {
-    static const LineKind kind{"davka_vykony", "výkonu", "odebraného výkonu", batch_document_procedure_fields()};
+    static const LineKind kind{"davka_vykony", "procedures", "výkonu", "odebraného výkonu",
+                               batch_document_procedure_fields()};
     return kind;
 }
 
 const LineKind& item_kind() {
-    static const LineKind kind{"davka_polozky_l", "položky", "odebrané položky", batch_document_item_fields()};
+    static const LineKind kind{"davka_polozky_l", "zulpItems", "položky", "odebrané položky",
+                               batch_document_item_fields()};
     return kind;
 }
 
@@ -261,6 +264,7 @@ std::vector<Line> merged_lines(const Db& db, const LineKind& kind, std::int64_t 
         .words = {.member = "Řádek",
                   .at_member = "U řádku",
                   .from = "z dokladu",
+                  .list = kind.list,
                   .field_label =
                       [&kind](std::string_view label, const std::string& code, bool removed) {
                           return fmt::format("{} {} {}", label, removed ? kind.of_removed : kind.of_line, code);

@@ -327,7 +327,7 @@ std::vector<CashReceiptLineItem> merged_lines(const StoredReceipt& stored, const
         .key = [](const CashReceiptLineItem& line) { return std::optional(line.id); },
         .name = [](const CashReceiptLineItem& line) { return line.purpose; },
         .fields = &receipt_line_compared_fields(),
-        .words = {"Položku", "U položky", "z dokladu"}};
+        .words = {.member = "Položku", .at_member = "U položky", .from = "z dokladu", .list = "items"}};
     std::int64_t last = 0;
     for (const auto* lines : {&now, &read.items})
         for (const CashReceiptLineItem& line : *lines) last = std::max(last, line.id);

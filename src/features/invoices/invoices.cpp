@@ -157,7 +157,8 @@ void attach_batches(const Db& db, std::int64_t invoice_id, const SaveBillingInvo
                                 "otevřete znovu.",
                                 std::get<0>(*taken), std::get<1>(*taken)),
                     {.kind = RefusalKind::changed_elsewhere,
-                     .fields = {{std::to_string(batch), fmt::format("Dávka č. {}", std::get<0>(*taken)),
+                     .fields = {{fmt::format("attachedBatchIds.{}", batch),
+                                 fmt::format("Dávka č. {}", std::get<0>(*taken)),
                                  fmt::format("faktura č. {}", std::get<1>(*taken))}}});
         }
     }

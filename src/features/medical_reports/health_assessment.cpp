@@ -269,7 +269,7 @@ void save_addresses_as_changed(const Db& db, const std::vector<AdresaPosouzeniZs
         .key = [](const AdresaPosouzeniZsItem& item) { return std::optional(item.id); },
         .name = [](const AdresaPosouzeniZsItem& item) { return item.popis; },
         .fields = &address_compared_fields(),
-        .words = {"Adresu", "U adresy", "ze seznamu"}};
+        .words = {.member = "Adresu", .at_member = "U adresy", .from = "ze seznamu", .list = "items"}};
     const auto merged = merge_compared(sent, was, stored, list);
     std::set<std::int64_t> kept;
     for (const auto& each : merged)

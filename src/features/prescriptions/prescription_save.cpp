@@ -353,7 +353,8 @@ std::vector<Merged<SavePrescriptionItemInput>> merged_items(const Db& db, std::i
         .key = [](const SavePrescriptionItemInput& item) { return item.id; },
         .name = [](const SavePrescriptionItemInput& item) { return item.name; },
         .fields = &compared_item_fields(),
-        .words = {"Položku", "U položky", "z dokladu", "doklad"}};
+        .words =
+            {.member = "Položku", .at_member = "U položky", .from = "z dokladu", .form = "doklad", .list = "items"}};
     return merge_compared(sent, was, stored, list);
 }
 
@@ -362,21 +363,19 @@ void check_count(const std::vector<Merged<SavePrescriptionItemInput>>& items,
                  const std::vector<SavePrescriptionItemInput>& read, const ItemLimit& limit) {
     if (items.size() <= limit.count) return;
     std::vector<std::string> added;
-    std::vector<RefusedField> named;
+    std::vector<RefusedField> lines;
     for (const auto& item : items) {
         const bool was_read = std::ranges::any_of(read, [&](const auto& one) { return one.id == item.key; });
-        if (item.origin == MergedMember::Origin::stored && !was_read) {
-            added.push_back(fmt::format("„{}“", item.member.name));
-            named.push_back({std::to_string(item.key.value_or(0)), item.member.name, {}});
-        }
+        if (item.origin != MergedMember::Origin::stored || was_read) continue;
+        added.push_back(fmt::format("„{}“", item.member.name));
+        lines.push_back({fmt::format("items.{}", item.key.value_or(0)), item.member.name, item.member.name});
     }
     if (added.empty()) fail("{}", limit.rule);
-    // The items added elsewhere are named by their keys, so that the page shows the document's items as stored.
     throw Failure(
         fmt::format(
             "Jiná stanice mezitím na doklad přidala {}; s položkami, které ukládáte, by jich doklad měl {}. {} {}",
             join(added, ", "), items.size(), limit.rule, nothing_saved),
-        {.kind = RefusalKind::changed_elsewhere, .fields = std::move(named)});
+        {.kind = RefusalKind::changed_elsewhere, .fields = std::move(lines)});
 }
 
 /// The header as the card reads it, for a save to compare.

@@ -24,6 +24,8 @@ struct PatientBilling {
 /// One kind of a visit's lines, with its fields as the card reads them.
 struct LineKind {
     std::string_view table;
+    /// The list's key in the visit.
+    std::string_view list;
     /// "Výkon 09511", "Počet výkonu 09511": as the form names a line and its fields.
     std::string_view noun;
     std::string_view of_line;
@@ -34,6 +36,7 @@ struct LineKind {
 };
 
 const LineKind procedure_lines{"ambulantni_vykony",
+                               "procedures",
                                "Výkon",
                                "výkonu",
                                "Chyba při úpravě výkonu {} u návštěvy: ",
@@ -46,6 +49,7 @@ const LineKind procedure_lines{"ambulantni_vykony",
 
 const LineKind material_lines{
     "ambulantni_zulp_zum",
+    "zulpItems",
     "Materiál",
     "materiálu",
     "Chyba při úpravě položky ZULP {} u návštěvy: ",
@@ -100,6 +104,7 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
         .words = {.member = kind.noun,
                   .at_member = kind.noun,
                   .from = "z návštěvy",
+                  .list = kind.list,
                   .field_label =
                       [&kind](std::string_view label, const std::string& code, bool removed) {
                           return fmt::format("{} {}{} {}", label, removed ? "odebraného " : "", kind.of_line, code);
@@ -131,11 +136,11 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
         const std::string line = fmt::format("{} {}", kind.noun, code_of(*found->second));
         const std::string visit_named =
             held[at]->empty() ? std::string("jiné návštěvě") : "návštěvě ze dne " + *held[at];
-        throw Failure(
-            fmt::format("{}: jiná stanice jej mezitím zapsala k {}. Nic nebylo uloženo a co jste zapsali, "
-                        "zůstalo ve formuláři: načtěte kartu znovu.",
-                        line, visit_named),
-            {.kind = RefusalKind::changed_elsewhere, .fields = {{std::to_string(found->first), line, visit_named}}});
+        throw Failure(fmt::format("{}: jiná stanice jej mezitím zapsala k {}. Nic nebylo uloženo a co jste zapsali, "
+                                  "zůstalo ve formuláři: načtěte kartu znovu.",
+                                  line, visit_named),
+                      {.kind = RefusalKind::changed_elsewhere,
+                       .fields = {{fmt::format("{}.{}", kind.list, found->first), line, visit_named}}});
     }
     for (const auto& [id, item] : sent) {
         if (stored_ids.contains(id)) continue;

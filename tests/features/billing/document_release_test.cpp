@@ -352,8 +352,8 @@ TEST_F(DocumentReleaseTest, AHeaderAndALineChangedAtDifferentStationsBothStay) {
     here = read_document(workstation), there = read_document(*second);
     EXPECT_EQ(saved(save_over(*second, "update_billing_document", there, with_line(there, {{"count", 4}}))), "");
     const auto before = checksums();
-    // Beside the sentence, the refusal names the line by its id, and the field as the form labels it.
-    const std::string line = std::to_string(here["procedures"][0]["id"].get<std::int64_t>());
+    // Beside the sentence, the refusal names the line by its list and id, and the field as the form labels it.
+    const std::string line = fmt::format("procedures.{}", here["procedures"][0]["id"].get<std::int64_t>());
     const Reply removed = save_over(workstation, "update_billing_document", here, {{"procedures", json::array()}});
     EXPECT_THAT(removed.text,
                 StartsWith("Pole „Počet odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „4“."));

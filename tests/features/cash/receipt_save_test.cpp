@@ -179,7 +179,7 @@ TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAnd
           "Pole „Datum vystavení“ mezitím změnila jiná stanice: nyní obsahuje „06.01.2026“."}},
         [&] { save(); });
 
-    // Beside its sentence, a line's refusal names the line by its key, and the field.
+    // Beside its sentence, a line's refusal names the line by its list and key, and the field.
     save();
     const json seen_line = read_receipt(workstation);
     ASSERT_TRUE(save_over(*another_workstation(), "save_patient_cash_receipt", seen_line,
@@ -190,7 +190,7 @@ TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAnd
                   {{"items", {{{"purpose", "Výpis ze zdravotní dokumentace"}, {"amount", 325}, {"id", 1}}}}});
     EXPECT_EQ(line_refused.refusal.kind, RefusalKind::changed_elsewhere) << line_refused.text;
     ASSERT_EQ(line_refused.refusal.fields.size(), 1u) << line_refused.text;
-    EXPECT_EQ(line_refused.refusal.fields[0].key, "1.amount");
+    EXPECT_EQ(line_refused.refusal.fields[0].key, "items.1.amount");
     EXPECT_EQ(line_refused.refusal.fields[0].label, "Částka");
     EXPECT_EQ(line_refused.refusal.fields[0].stored, "355");
 

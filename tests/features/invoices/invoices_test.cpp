@@ -213,10 +213,10 @@ TEST_F(InvoicesTest, BatchesAndFieldsChangedAtSeveralStationsFromOneReadAllStay)
               "Dávku č. 1 mezitím jiná stanice vyúčtovala fakturou č. 15. Nic nebylo uloženo a co jste zapsali, "
               "zůstalo ve formuláři: odeberte ji z faktury, nebo formulář zavřete a otevřete znovu.");
     EXPECT_EQ(checksums(), before);
-    // Beside the sentence, the batch by its id, and the invoice that bills it now.
+    // Beside the sentence, the batch by its key in the list, and the invoice that bills it now.
     EXPECT_EQ(refused.refusal.kind, RefusalKind::changed_elsewhere);
     ASSERT_EQ(refused.refusal.fields.size(), 1u);
-    EXPECT_EQ(refused.refusal.fields[0].key, std::to_string(first));
+    EXPECT_EQ(refused.refusal.fields[0].key, fmt::format("attachedBatchIds.{}", first));
     EXPECT_EQ(refused.refusal.fields[0].label, "Dávka č. 1");
     EXPECT_EQ(refused.refusal.fields[0].stored, "faktura č. 15");
 }

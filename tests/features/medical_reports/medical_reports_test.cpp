@@ -188,11 +188,11 @@ TEST_F(MedicalReportsTest, AddressesChangedAtSeveralStationsFromOneReadAllStay) 
             if (!reply.ok) refused = reply.text, told = reply.refusal;
         }
         EXPECT_EQ(refused, each.refusal) << each.name;
-        // Beside the sentence, the address by its id.
+        // Beside the sentence, the address by its key in the list.
         if (!refused.empty()) {
             EXPECT_NE(told.kind, RefusalKind::other) << each.name;
             ASSERT_EQ(told.fields.size(), 1u) << each.name;
-            EXPECT_THAT(told.fields[0].key, testing::MatchesRegex("[0-9]+(\\..+)?")) << each.name;
+            EXPECT_THAT(told.fields[0].key, StartsWith("items.")) << each.name;
         }
         EXPECT_EQ(addresses(), each.after) << each.name;
     }

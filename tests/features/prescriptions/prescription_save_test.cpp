@@ -406,7 +406,7 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
         Edit here;
         std::string refusal;
         std::vector<std::string> stored;
-        /// What the refusal names beside its sentence: its kind, the line by its id, and a field of it.
+        /// What the refusal names beside its sentence: its kind, the line by its list and id, and a field of it.
         RefusalKind kind;
         std::string line_named;
     } cases[] = {
@@ -416,7 +416,7 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
          "Položku „Ibalgin“, kterou jste upravili, mezitím jiná stanice z dokladu odebrala. Nic nebylo uloženo",
          {"Paralen|1-0-0|1.000"},
          RefusalKind::deleted_elsewhere,
-         "{}"},
+         "items.{}"},
         {"deleted here, changed elsewhere",
          [](json& input) { input["items"][1]["dosageDs"] = "při bolesti"; },
          [](json& input) { input["items"].erase(1); },
@@ -424,7 +424,7 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
          "obsahuje „při bolesti“. Nic nebylo uloženo",
          {"Paralen|1-0-0|1.000", "Ibalgin|při bolesti|1.000"},
          RefusalKind::changed_elsewhere,
-         "{}.dosageDs"},
+         "items.{}.dosageDs"},
         // The quantity as its field shows it, not as the row keeps it.
         {"deleted here, its quantity changed elsewhere",
          [](json& input) { input["items"][1]["quantity"] = "2,5"; },
@@ -433,7 +433,7 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
          "Nic nebylo uloženo",
          {"Paralen|1-0-0|1.000", "Ibalgin||2.500"},
          RefusalKind::changed_elsewhere,
-         "{}.quantity"},
+         "items.{}.quantity"},
         {"one added elsewhere, one added here: three on a prescription",
          [](json& input) {
              input["items"].erase(1);
@@ -467,8 +467,8 @@ TEST_F(ItemsOfOneReadTest, AnItemDeletedOrAddedElsewhereIsNeitherWrittenBackNorL
         // The item added elsewhere is named by its own new id.
         const std::string line_named =
             one.line_named.empty()
-                ? std::to_string(db.one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM recept_polozky WHERE "
-                                                      "nazev = 'Nurofen'"))
+                ? fmt::format("items.{}", db.one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM recept_polozky WHERE "
+                                                               "nazev = 'Nurofen'"))
                 : fmt::format(fmt::runtime(one.line_named), read["items"][1]["id"].get<std::int64_t>());
         EXPECT_EQ(refused.refusal.fields[0].key, line_named) << one.what;
     }

@@ -224,8 +224,8 @@ protected:
 };
 
 TEST_F(VisitLinesTest, ALineChangedOrRemovedHereThatAnotherStationChangedOrDeletedIsRefusedWritingNothing) {
-    // Beside its sentence the refusal names the line by its id, the field too where it names one, as the form labels
-    // it, with what is stored now.
+    // Beside its sentence the refusal names the line by its list and id, the field too where it names one, as the
+    // form labels it, with what is stored now.
     struct Named {
         RefusalKind kind;
         std::string list;
@@ -273,7 +273,7 @@ TEST_F(VisitLinesTest, ALineChangedOrRemovedHereThatAnotherStationChangedOrDelet
         EXPECT_EQ(checksums(), before) << refusal;
         json line = seen_here;
         const std::int64_t id = line_of(line, named.list.c_str(), named.code)["id"];
-        const std::string key = fmt::format("{}{}", id, named.field.empty() ? "" : "." + named.field);
+        const std::string key = fmt::format("{}.{}{}", named.list, id, named.field.empty() ? "" : "." + named.field);
         EXPECT_EQ(refused.refusal.kind, named.kind) << refusal;
         ASSERT_EQ(refused.refusal.fields.size(), 1u) << refusal;
         EXPECT_EQ(refused.refusal.fields[0].key, key);
@@ -359,7 +359,7 @@ TEST_F(VisitLinesTest, CareOutsideAVisitThatAnotherStationPutIntoItsVisitStaysTh
     ASSERT_EQ(refused.refusal.fields.size(), 1u);
     json outside_read = {{"procedures", seen_here}};
     EXPECT_EQ(refused.refusal.fields[0].key,
-              std::to_string(line_of(outside_read, "procedures", "09543")["id"].get<std::int64_t>()));
+              fmt::format("procedures.{}", line_of(outside_read, "procedures", "09543")["id"].get<std::int64_t>()));
     EXPECT_EQ(refused.refusal.fields[0].label, "Výkon 09543");
     EXPECT_EQ(checksums(), before);
     EXPECT_THAT(procedures_of(theirs), ElementsAre("09543|1|"));

@@ -53,7 +53,7 @@ describe('a refusal told by its kind', () => {
 
     it('leaves the record open where what another station deleted is a line that the refusal names', async () => {
         const { Refused } = await import('./bridge');
-        const line = new Refused('Věta.', { kind: 'deletedElsewhere', fields: [{ key: '12', label: 'Výkon 09511', stored: null }] });
+        const line = new Refused('Věta.', { kind: 'deletedElsewhere', fields: [{ key: 'procedures.12', label: 'Výkon 09511', stored: null }] });
         expect(isGone(line)).toBe(false);
     });
 });
