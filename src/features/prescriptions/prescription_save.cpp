@@ -441,7 +441,7 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
         if (!db.exists("SELECT 1 FROM recepty WHERE id = ? AND pacient_id = ? FOR UPDATE", prescription_id,
                        input.patient_id)) {
             if (!db.exists("SELECT 1 FROM recepty WHERE id = ?", prescription_id))
-                fail("{}", naming_record(prescription_subject, deleted_elsewhere));
+                fail_as(RefusalKind::deleted_elsewhere, naming_record(prescription_subject, deleted_elsewhere));
             fail("{} {}", prescription_subject, another_patients_row);
         }
     }
