@@ -10,8 +10,10 @@
 namespace talvoran::clinical_card {
 namespace {
 
-[[noreturn]] void fail_card(std::int64_t patient_id, std::string_view cause) {
-    fail("Nepodařilo se načíst kartu pacienta #{}: {}", patient_id, cause);
+/// Keeps the kind of the cause: a patient deleted meanwhile is told as a record gone.
+[[noreturn]] void fail_card(std::int64_t patient_id, const std::exception& cause) {
+    throw Failure(fmt::format("Nepodařilo se načíst kartu pacienta #{}: {}", patient_id, cause.what()),
+                  refusal_of(cause));
 }
 
 template <class List, class Load>
@@ -20,10 +22,10 @@ void read_list(std::int64_t patient_id, List& list, Load&& load) {
         list = load();
     } catch (const DbError& error) {
         // An older database may lack an area's table; that area then simply has nothing to show.
-        if (!error.is_missing_table_or_column()) fail_card(patient_id, error.what());
+        if (!error.is_missing_table_or_column()) fail_card(patient_id, error);
         list.clear();
     } catch (const std::runtime_error& error) {
-        fail_card(patient_id, error.what());
+        fail_card(patient_id, error);
     }
 }
 
@@ -53,7 +55,7 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     try {
         card.anamnesis = patients::load_patient_row(db, patient_id);
     } catch (const std::runtime_error& error) {
-        fail_card(patient_id, error.what());
+        fail_card(patient_id, error);
     }
     const auto rows_of = [&]<class Row>(const Db& on, std::vector<Row>& list, std::string_view select,
                                         std::string_view condition) {

@@ -56,6 +56,18 @@ function wordMatches(file: string): string[] {
             look(node.initializer);
             if (wordy) wordyPatterns.add(node.name.text);
         }
+        // A table of such patterns walked by a callback: the names that the callback binds stand for its patterns.
+        if (ts.isCallExpression(node) && ts.isPropertyAccessExpression(node.expression) && ts.isIdentifier(node.expression.expression)
+            && wordyPatterns.has(node.expression.expression.text)) {
+            for (const argument of node.arguments) {
+                if (!ts.isArrowFunction(argument) && !ts.isFunctionExpression(argument)) continue;
+                const bind = (name: ts.BindingName) => {
+                    if (ts.isIdentifier(name)) wordyPatterns.add(name.text);
+                    else for (const element of name.elements) if (!ts.isOmittedExpression(element)) bind(element.name);
+                };
+                for (const parameter of argument.parameters) bind(parameter.name);
+            }
+        }
         ts.forEachChild(node, collect);
     };
     collect(source);
@@ -102,6 +114,7 @@ const stillRead = [
     'common/outside_causes.ts: quoted(/access denied for user \'([^\']*)\'/i, text)',
     'common/outside_causes.ts: quoted(/unknown database \'([^\']*)\'/i, text)',
     'common/outside_causes.ts: /chyba spojení s databází|error returned from database/i.test(text)',
+    'common/outside_causes.ts: words.test(text)',
     'common/outside_causes.ts: text.indexOf(\' Podrobnosti: \')',
 ];
 
@@ -118,6 +131,7 @@ describe("the page's refusals", () => {
         ['a pattern named apart', "const lost = /server has gone away/i;\nexport const isLost = (text: string) => lost.test(errorText(text));", 1],
         ['a sentence compared whole', "if (errorText(failure) === 'Doklad nebyl v databázi nalezen.') throw failure;", 1],
         ['a code kept in the text', "const empty = (error: string) => error.includes('EMPTY_BATCH_SKIPPED');", 1],
+        ['a table of patterns', "const causes: [RegExp, string][] = [[/no such file/i, 'Složka chybí.']];\nexport const cause = (text: string) => causes.find(([words]) => words.test(text));", 1],
         ['a kind', "if (refusalKind(failure) === 'deletedElsewhere') leave();", 0],
         ['a typed value checked', "const zip = (text: string) => (/^\\d{5}$/.test(text) ? null : 'PSČ má pět číslic.');", 0],
         ['a stored value compared', "const sms = (text: string) => text === 'SMS' || typeof text === 'string';", 0],

@@ -89,12 +89,17 @@ export function listsStale(): Promise<unknown> {
     return Promise.allSettled([...lists].map((list) => list.current()));
 }
 
-/// Beside each field that the refusal names, what it says there; where it names none of the record's (a list refused
-/// as a whole), what another workstation stored in each field that the person changed, from the record as read now.
+/// Beside each field of the record that the refusal names, what it says there; where it names none of them (a list
+/// refused as a whole, or a field of one of its lines), what another workstation stored in each field that the person
+/// changed, from the record as read now.
 const marksOf = (failure: unknown, opened: object, edited: object, now: object) => {
-    const marks = fieldMarks(failure);
+    const marks = Object.fromEntries(Object.entries(fieldMarks(failure)).filter(([key]) => key in edited));
     return Object.keys(marks).length ? marks : fieldsChangedElsewhere(opened, edited, now);
 };
+
+/// A refusal over another workstation's change of the record or its lines, or its deletion of a line: the record is
+/// read as stored now, to mark what that one did and to compare the next save with it.
+const refusedOverLines = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure);
 
 const refusedOverOthers = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure) || isGone(failure);
 
@@ -124,7 +129,7 @@ export async function saveAsRead<T extends object, R>(basis: { current: T }, edi
     try {
         return await send(basis.current);
     } catch (failure) {
-        if (isChangedElsewhere(failure)) {
+        if (refusedOverLines(failure)) {
             const now = await readNow().catch(() => null);
             if (now) {
                 mark?.(marksOf(failure, basis.current, edited, now), now);
