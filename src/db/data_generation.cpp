@@ -101,10 +101,19 @@ std::string data_generation(const Db& db) {
             "Na jiné stanici právě probíhá převzetí dat staršího programu, které nahradí data databáze. Přihlaste se "
             "prosím, až převzetí skončí.");
     db.run_once("data generation", [&] {
-        prepare_data_generation(db);
-        db.execute(fmt::format("INSERT IGNORE INTO {} (id, generace) VALUES ({}, ?)", data_mark_table,
-                               static_cast<int>(generation_row)),
-                   random_uuid());
+        const auto make_mark = [&] {
+            db.execute(fmt::format("INSERT IGNORE INTO {} (id, generace) VALUES ({}, ?)", data_mark_table,
+                                   static_cast<int>(generation_row)),
+                       random_uuid());
+        };
+        // The migrations make the table; DDL only where something removed it since.
+        try {
+            make_mark();
+        } catch (const DbError& error) {
+            if (!error.is_missing_table_or_column()) throw;
+            prepare_data_generation(db);
+            make_mark();
+        }
     });
     // A restore's swap may wait a minute for the practice's tables: the session is not begun behind it.
     refuse_while_swap_waits(db);

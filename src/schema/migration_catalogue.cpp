@@ -99,6 +99,8 @@ constexpr SchemaMigration catalogue[] = {
     {46, "046_indexy_prvniho_pouziti",
      "Indexy, které dosud přidávala údržba při každém spuštění (data výkonů, receptů, dávek, faktur a pokladních "
      "dokladů)"},
+    {47, "047_index_jmen_pacientu",
+     "Index seznamu pacientů podle jména, který dosud přidávala údržba při každém spojení"},
 };
 
 }  // namespace

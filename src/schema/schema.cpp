@@ -148,7 +148,8 @@ void create_schema(const Db& db, unsigned version, const AreaUpkeep& areas) {
 MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
     // Held to the end of the upkeep: two workstations starting on one database must not migrate it twice.
     const NamedLock lock(db, "schema migrations", std::chrono::minutes(10));
-    db.execute(journal_definition);
+    // DDL only where the journal is missing: a start on an up-to-date practice changes no table.
+    if (!db.exists("SHOW TABLES LIKE 'db_migrace'")) db.execute(journal_definition);
     const unsigned start = starting_version(db);
 
     set_script_variables(db);

@@ -10,7 +10,7 @@
 
 namespace talvoran {
 
-inline constexpr unsigned newest_schema_version = 46;
+inline constexpr unsigned newest_schema_version = 47;
 
 using UpkeepStep = std::function<void(const Db&)>;
 

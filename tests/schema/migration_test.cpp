@@ -57,11 +57,11 @@ TEST_F(MigrationTest, EmptyDatabaseGetsTheWholeSchemaAndItsDefaults) {
     sandbox.set_variable("TALVORAN_REGISTER_URL", "https://registr.example");
     const MigrationSummary summary = migrate();
     EXPECT_EQ(summary.schema_version, newest_schema_version);
-    EXPECT_EQ(summary.applied_count, 44u);
+    EXPECT_EQ(summary.applied_count, 45u);
     EXPECT_EQ(summary.table_count, count("information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"));
 
-    EXPECT_EQ(count("db_migrace"), 44);
-    EXPECT_EQ(count("db_migrace WHERE verze_aplikace = '4.0.33'"), 44);
+    EXPECT_EQ(count("db_migrace"), 45);
+    EXPECT_EQ(count("db_migrace WHERE verze_aplikace = '4.0.33'"), 45);
     EXPECT_EQ(db.one<std::int64_t>("SELECT MAX(verze) FROM db_migrace"), newest_schema_version);
     EXPECT_EQ(count("db_migrace WHERE verze IN (23, 24)"), 0);
 
@@ -104,7 +104,7 @@ TEST_F(MigrationTest, UpToDateDatabaseGetsOnlyTheShortUpkeep) {
     const MigrationSummary summary = migrate();
     EXPECT_EQ(summary.applied_count, 0u);
     EXPECT_EQ(summary.table_count, 0u);
-    EXPECT_EQ(count("db_migrace"), 44);
+    EXPECT_EQ(count("db_migrace"), 45);
     EXPECT_EQ(count("pracoviste WHERE id = 1"), 1);
     EXPECT_EQ(count("uzivatele WHERE username = 'talvoran'"), 1);
     // The full upkeep would have restored it.
@@ -121,9 +121,9 @@ TEST_F(MigrationTest, TwoWorkstationsConnectingAtOnceMigrateOnce) {
         });
     }
     for (auto& workstation : workstations) workstation.join();
-    EXPECT_EQ(applied[0] + applied[1], 44u);
+    EXPECT_EQ(applied[0] + applied[1], 45u);
     EXPECT_EQ(applied[0] * applied[1], 0u);
-    EXPECT_EQ(count("db_migrace"), 44);
+    EXPECT_EQ(count("db_migrace"), 45);
     EXPECT_EQ(count("uzivatele"), 1);
 }
 
@@ -134,8 +134,8 @@ TEST_F(MigrationTest, UpgradeKeepsThePracticesSettings) {
         "cekarna_podle_pracoviste = TRUE WHERE id = 1");
 
     const MigrationSummary summary = migrate();
-    EXPECT_EQ(summary.applied_count, 39u);
-    EXPECT_EQ(count("db_migrace"), 44);
+    EXPECT_EQ(summary.applied_count, 40u);
+    EXPECT_EQ(count("db_migrace"), 45);
     EXPECT_EQ(setting("titulek_programu"), "Ordinace MUDr. Nováka");
     EXPECT_EQ(setting("ico"), "12345678");
     EXPECT_EQ(setting("adresa_ulice"), "");
@@ -173,7 +173,7 @@ TEST_F(MigrationTest, SettingsConversionStoppedHalfwayKeepsTheSettings) {
         migrate();
         EXPECT_EQ(setting("ico"), "87654321");
         EXPECT_EQ(count("parametry"), 40);
-        EXPECT_EQ(count("db_migrace"), 44);
+        EXPECT_EQ(count("db_migrace"), 45);
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(MigrationTest, FailedMigrationStopsTheRunAndRunsAgainNextTime) {
     EXPECT_EQ(db.one<std::string>("SELECT kategorie_role FROM uzivatele"), "Lékař");  // no upkeep ran
 
     db.execute("DROP TRIGGER forced");
-    EXPECT_EQ(migrate().applied_count, 4u) << "the failed one and the three after it";
+    EXPECT_EQ(migrate().applied_count, 5u) << "the failed one and the four after it";
     EXPECT_EQ(setting("npez_prostredi"), "PROD");
     EXPECT_EQ(db.one<std::string>("SELECT kategorie_role FROM uzivatele"), "Správce");
 }

@@ -103,7 +103,6 @@ void delete_billing_batch(Call& call, std::int64_t batch_id) {
 
 void set_billing_batch_exclude_invoicing(Call& call, std::int64_t batch_id, bool excluded) {
     const Db db = call.db(not_connected);
-    ensure_batch_exclude_column(db);
     const auto updated = db.on_failure("Chyba uložení příznaku vyřazení z fakturace: ")
                              .execute("UPDATE davky SET nefakturovat = ? WHERE id = ?", excluded ? 1 : 0, batch_id);
     if (updated.rows == 0) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
@@ -112,7 +111,6 @@ void set_billing_batch_exclude_invoicing(Call& call, std::int64_t batch_id, bool
 std::int64_t bulk_exclude_old_unbilled_batches(Call& call, std::int32_t before_year,
                                                const std::optional<std::string>& insurer_code) {
     const Db db = call.db(not_connected);
-    ensure_batch_exclude_column(db);
     std::string insurer = trim(insurer_code.value_or(""));
     if (equals_ignore_case(insurer, "all")) insurer.clear();
     return db.on_failure("Chyba hromadného vyřazení starých dávek z fakturace: ")

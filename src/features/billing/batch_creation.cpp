@@ -649,7 +649,7 @@ BillingBatch create_billing_batch(Call& call, const CreateBillingBatchInput& inp
     requested_insurance_kind(input.insurance_kind);
     check_period(input.year, input.month);
     ensure_billing_composite_keys(db);
-    prepare_batch_creation(db);
+    catalogues::ensure_day_care_prices(db);
     const std::string version = settle_version(db, input.vzp_dr_version);
     const auto batches = creating([&] {
         const BillingLock lock(db);
@@ -672,7 +672,7 @@ BulkBillingBatchesResult generate_bulk_billing_batches(Call& call, const BulkCre
     if (input.workplace_ids.empty()) fail("Zaškrtněte alespoň jedno pracoviště.");
     check_period(input.year, input.month);
     ensure_billing_composite_keys(db);
-    prepare_batch_creation(db);
+    catalogues::ensure_day_care_prices(db);
     const std::string version = settle_version(db, input.vzp_dr_version);
 
     std::vector<std::string> workplaces;

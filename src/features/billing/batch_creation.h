@@ -5,7 +5,8 @@
 
 namespace talvoran::billing {
 
-/// The columns and indexes that the creation needs: DDL, so never inside a transaction. The connect runs it first.
+/// The columns and indexes that the creation needs, for a database of an older version (the migrations make them):
+/// DDL, so never inside a transaction.
 void prepare_batch_creation(const Db& db);
 
 /// Answers the first batch made, or fails with "EMPTY_BATCH_SKIPPED" when `skipIfEmpty` left nothing to store.

@@ -13,7 +13,6 @@ void ensure_batch_exclude_column(const Db& db) {
 }
 
 std::optional<BillingBatch> load_billing_batch(const Db& db, std::int64_t batch_id) {
-    ensure_batch_exclude_column(db);
     const std::string version = settings::ensure_vzp_dr_version(db);
     static const std::string sql = fmt::format("{} WHERE d.id = ? LIMIT 1", batch_row_select);
     auto row = db.on_failure("Chyba čtení dávky z MariaDB: ").first<BillingBatch>(sql, version, batch_id);

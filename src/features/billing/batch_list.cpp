@@ -57,7 +57,6 @@ std::vector<BillingBatch> decoded(std::vector<BillingBatch> rows) {
 std::vector<BillingBatch> get_billing_batches(Call& call) {
     const Db db = call.db(not_connected);
     repair_billing_batch_headers(db);
-    ensure_batch_exclude_column(db);
     const std::string version = settings::ensure_vzp_dr_version(db);
     return decoded(db.on_failure("Chyba čtení dávek z MariaDB: ")
                        .all<BillingBatch>(fmt::format("{} {}", batch_row_select, newest_first), version));
@@ -66,7 +65,6 @@ std::vector<BillingBatch> get_billing_batches(Call& call) {
 BillingBatchesPage get_billing_batches_page(Call& call, const BillingBatchesPageInput& input) {
     const Db db = call.db(not_connected);
     repair_billing_batch_headers(db);
-    ensure_batch_exclude_column(db);
     BillingBatchesPage page;
     page.page_size = normalized_page_size(input.page_size);
     const usize requested_page = input.page == 0 ? 1 : input.page;

@@ -131,7 +131,6 @@ void clean_batch(const Db& db, std::int64_t batch_id) {
 
 void upkeep(const Db& db) {
     if (upkeep_is_done(db, composite_keys_flag)) return;
-    ensure_billing_link_columns(db);
     Transaction transaction(db);
     for (const std::string_view statement : year_fills) db.execute(statement);
     db.execute(multiplied_points);

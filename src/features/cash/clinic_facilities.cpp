@@ -88,14 +88,12 @@ const std::vector<ComparedField>& compared_facility_fields() {
 
 std::vector<ClinicFacility> get_clinic_facilities(Call& call) {
     const Db db = call.db();
-    ensure_facility_eet_columns(db);
     return db.on_failure("Chyba při načítání pracovišť: ")
         .all<ClinicFacility>(std::string(facility_select) + " ORDER BY id");
 }
 
 void save_clinic_facility(Call& call, ClinicFacility item, const std::optional<ClinicFacility>& read) {
     const Db db = call.db();
-    ensure_facility_eet_columns(db);
     ensure_secret_key(db);
     const Db saving = db.on_failure("Chyba při ukládání pracoviště: ");
     const std::string ico = trim(item.ico);

@@ -225,7 +225,6 @@ private:
 EetResendResult resend_pending_eet_cash_receipts(Call& call, ResendPendingEetInput input) {
     const Db db = call.db();
     ensure_cash_receipt_tables(db);
-    ensure_facility_eet_columns(db);
     // Receipts that the screen named and another station deleted meanwhile: none of them is sent, nor the rest.
     refuse_deleted_rows(db.on_failure("Chyba při načítání neodeslaných EET dokladů: "), "pokladni_doklady",
                         input.receipt_ids,

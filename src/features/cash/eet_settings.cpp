@@ -38,7 +38,6 @@ void ensure_facility_eet_columns(const Db& db) {
 
 std::optional<FacilityEetSettings> load_facility_eet_settings(const Db& db, std::string_view ico,
                                                               std::int64_t workplace_id) {
-    ensure_facility_eet_columns(db);
     std::optional<FacilityEetSettings> settings;
     failure_of([&] {
         using Columns =

@@ -32,7 +32,6 @@ CertificateCheck verify_facility_eet_certificate(Call& call, std::int64_t facili
                                                  std::optional<std::string> cert_password,
                                                  std::optional<std::string> cert_name) {
     const Db db = call.db();
-    ensure_facility_eet_columns(db);
     // A stored workplace's certificate is never told as missing where the workplace itself is gone.
     if (facility_id > 0 && !db.exists("SELECT 1 FROM pracoviste WHERE id = ?", facility_id))
         fail_as(RefusalKind::deleted_elsewhere, workplace_deleted_before_check);

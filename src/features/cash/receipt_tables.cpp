@@ -99,7 +99,6 @@ void ensure_cash_receipt_structure(const Db& db) {
 }
 
 void ensure_cash_receipt_tables(const Db& db) {
-    ensure_cash_receipt_structure(db);
     // The price list is kept on every call: the user may have emptied it or saved a copy of a fee.
     std::optional<std::int64_t> count;
     failure_of([&] { count = db.first<std::int64_t>("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_cenik"); });

@@ -47,6 +47,12 @@ void ensure_day_care_table(const Db& db) {
         db.try_execute(
             "ALTER TABLE `ambulantni_vykony` ADD COLUMN IF NOT EXISTS `cena_jednodenni_kc` DECIMAL(12, 2) NULL "
             "DEFAULT NULL COMMENT 'Smluvní jednotková cena výkonu v Kč (Jednodenní péče)'");
+    });
+    ensure_day_care_prices(db);
+}
+
+void ensure_day_care_prices(const Db& db) {
+    db.run_once("day_care prices", [&] {
         std::int64_t count = 0;
         failure_of([&] { count = db.one<std::int64_t>("SELECT COUNT(*) FROM `jednodenni_pece`"); });
         if (count != 0) return;
@@ -70,7 +76,7 @@ double parse_day_care_price(std::string_view text) {
 
 std::vector<DayCareProcedure> get_day_care_procedures(Call& call) {
     const Db db = call.db();
-    ensure_day_care_table(db);
+    ensure_day_care_prices(db);
     return db.on_failure("Chyba při načítání číselníku Jednodenní péče: ")
         .all<DayCareProcedure>(std::string(list_select) +
                                "ORDER BY jp.pojistovna_kod ASC, jp.kod_vykonu ASC, jp.id ASC");
@@ -79,7 +85,7 @@ std::vector<DayCareProcedure> get_day_care_procedures(Call& call) {
 DayCareProcedure save_day_care_procedure(Call& call, const SaveDayCareProcedureInput& input,
                                          const std::optional<SaveDayCareProcedureInput>& read) {
     const Db db = call.db();
-    ensure_day_care_table(db);
+    ensure_day_care_prices(db);
     const std::string insurer = trim(input.insurance_code);
     const auto words = split_whitespace(input.procedure_code);
     const std::string procedure = words.empty() ? std::string() : truncate_chars(words.front(), 10);

@@ -54,9 +54,11 @@ struct SaveDayCareProcedureInput {
     }
 };
 
-/// The table, the unit price column of recorded procedures, and the sample prices of an empty table; once per
-/// connected database. Visits, the card and billing call it before they touch the prices.
+/// The table and the unit price column of recorded procedures, for a database of an older version (the migrations
+/// make them), then `ensure_day_care_prices`.
 void ensure_day_care_table(const Db& db);
+/// The contracted prices that a practice starts with, put back where the list is empty; once per connected database.
+void ensure_day_care_prices(const Db& db);
 /// The price as typed, "1 500,50" included; empty and negative give 0, anything else unreadable is refused.
 double parse_day_care_price(std::string_view text);
 

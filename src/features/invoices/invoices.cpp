@@ -347,7 +347,6 @@ BillingInvoiceDetail get_billing_invoice_detail(Call& call, std::int64_t invoice
     if (!invoice) fail(invoice_gone);
     detail.invoice = std::move(*invoice);
 
-    billing::ensure_batch_exclude_column(db);
     const std::string version = settings::ensure_vzp_dr_version(db);
     static const std::string batches_sql =
         fmt::format("{} WHERE d.faktura_id = ? ORDER BY d.rok DESC, d.mesic DESC, d.cislo_davky DESC, d.id DESC",

@@ -53,26 +53,47 @@ Params row_of(std::int64_t patient_id, const Counts& counts) {
     return {patient_id, visits, latest, workplace, procedures, prescriptions, material, vaccinations, sick_leaves};
 }
 
+/// Whether every counted row of the six tables is counted: a program that keeps no counts, or a take-over's load,
+/// added or removed rows without them. One statement.
+bool counts_hold(const Db& db) {
+    std::string totals;
+    for (const auto& [table, column] : {std::pair{"navstevy", "navstevy"},
+                                        {"ambulantni_vykony", "vykony"},
+                                        {"recepty", "recepty"},
+                                        {"ambulantni_zulp_zum", "zulp"},
+                                        {"ockovani_isin", "ockovani"},
+                                        {"neschopenky", "neschopenky"}}) {
+        totals += fmt::format(
+            " AND (SELECT COUNT(*) FROM {} WHERE pacient_id IS NOT NULL) = (SELECT COALESCE(SUM({}), 0) FROM "
+            "pacienti_pocty)",
+            table, column);
+    }
+    bool holds = false;
+    failure_of([&] { holds = db.one<std::int64_t>(fmt::format("SELECT 1{}", totals)) != 0; });
+    return holds;
+}
+
 }  // namespace
+
+void count_all_records(const Db& db) {
+    const NamedLock lock(db, counts_lock);
+    // Read plainly, then written: under the lock no change that counts can come between.
+    const auto counted = db.all<decltype(std::tuple_cat(std::tuple<std::int64_t>{}, Counts{}))>(grouped_record_counts);
+    Transaction transaction(db);
+    // Rows of patients gone go too: a number given again must not find another's counts.
+    db.execute("DELETE FROM pacienti_pocty");
+    BulkInsert rows(db, fmt::format("INSERT INTO pacienti_pocty (pacient_id, {})", counts_columns));
+    for (const auto& patient_counts : counted) {
+        const Counts counts = std::apply([](auto, const auto&... rest) { return Counts{rest...}; }, patient_counts);
+        if (counts_anything(counts)) rows.add(row_of(std::get<0>(patient_counts), counts));
+    }
+    rows.flush();
+    transaction.commit();
+}
 
 void ensure_record_counts(const Db& db) {
     db.run_once("patients.record_counts", [&] {
-        // The list's order is read from the names' index, which an old database may lack.
-        db.execute("CREATE INDEX IF NOT EXISTS idx_pacienti_prijmeni_jmeno ON pacienti (prijmeni, jmeno)");
-        const NamedLock lock(db, counts_lock);
-        // Read plainly, then written: under the lock no change that counts can come between.
-        const auto counted =
-            db.all<decltype(std::tuple_cat(std::tuple<std::int64_t>{}, Counts{}))>(grouped_record_counts);
-        Transaction transaction(db);
-        // Rows of patients gone go too: a number given again must not find another's counts.
-        db.execute("DELETE FROM pacienti_pocty");
-        BulkInsert rows(db, fmt::format("INSERT INTO pacienti_pocty (pacient_id, {})", counts_columns));
-        for (const auto& patient_counts : counted) {
-            const Counts counts = std::apply([](auto, const auto&... rest) { return Counts{rest...}; }, patient_counts);
-            if (counts_anything(counts)) rows.add(row_of(std::get<0>(patient_counts), counts));
-        }
-        rows.flush();
-        transaction.commit();
+        if (!counts_hold(db)) count_all_records(db);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "cash_fixture.h"
 #include "db/stored_secrets.h"
+#include "features/cash/eet_settings.h"
 
 namespace talvoran::test {
 namespace {
@@ -23,13 +24,14 @@ json facility(std::int64_t id, const std::string& ico, const json& changes = jso
 }
 
 TEST_F(ClinicFacilitiesTest, ListsWorkplacesWithTheirFallbacksAndNoSecrets) {
-    // A database older than the capitation flag: the flag comes with the next listing.
+    // A database older than the capitation flag: the flag comes with the upkeep of an older version's data.
     db.execute("ALTER TABLE pracoviste DROP COLUMN zahrnout_do_kapitace");
     db.execute("UPDATE pracoviste SET typ_pracoviste = 'Lůžkové' WHERE id = 1");
     add_workplace(3, "Odběry", "33333333");
     db.execute("UPDATE pracoviste SET odbornost_kod = '014' WHERE id = 3");
     add_workplace(4, "Domácí", "44444444");
     db.execute("UPDATE pracoviste SET odbornost_kod = '603', typ_pracoviste = 'Domácí péče' WHERE id = 4");
+    cash::ensure_facility_eet_columns(db);
     const json listed = call("get_clinic_facilities");
     ASSERT_EQ(listed.size(), 4u);
     // The capitation flag's first values.
