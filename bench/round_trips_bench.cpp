@@ -102,8 +102,13 @@ int main() {
         const std::int64_t patient = practice.busiest_patient_id;
         std::vector<Measured> all;
 
+        // The station's first command after its start: what the pool's first use adds.
         proxy.reset();
+        const auto first_started = Clock::now();
         (void)call("get_patient_clinical_card", {{"patientId", patient}});
+        all.push_back({.name = "The card's opening, 900 visits, the station's first command",
+                       .median_ms = std::chrono::duration<double, std::milli>(Clock::now() - first_started).count(),
+                       .trips = proxy.trips()});
         const auto open_card = [&](int) { (void)call("get_patient_clinical_card", {{"patientId", patient}}); };
         all.push_back(measure(proxy, "The card's opening, 900 visits", runs, open_card));
         all.push_back(measure(proxy, "The card's opening, 900 visits, just connected", runs, open_card, connect_anew));

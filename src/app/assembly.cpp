@@ -34,6 +34,8 @@ AreaUpkeep area_upkeep() {
     areas.after_migration.push_back(codebooks::ensure_transport_codebook);
     areas.after_migration.push_back(codebooks::ensure_vaccination_codebooks);
     areas.after_migration.push_back(medical_reports::ensure_assessment_addresses_table);
+    // A migration may move counted rows.
+    areas.after_migration.push_back(patients::count_all_records);
     for (auto* step :
          {billing::prepare_batch_creation, billing::ensure_user_choice_columns, cash::ensure_cash_receipt_structure,
           patients::ensure_rich_text_columns, users::ensure_user_ui_columns, visits::ensure_visit_columns}) {

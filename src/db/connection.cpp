@@ -47,7 +47,8 @@ void ensure_host_resolves(const std::string& host, std::chrono::seconds limit) {
     }
 }
 
-Connection::Connection(const ServerLogin& login, std::chrono::seconds time_limit) : handle_(new_handle(), mysql_close) {
+Connection::Connection(const ServerLogin& login, std::chrono::seconds time_limit, bool several_a_query)
+    : handle_(new_handle(), mysql_close), several_a_query_(several_a_query) {
     ensure_host_resolves(login.bare_host(), time_limit);
     MYSQL* handle = handle_.get();
     const auto seconds = static_cast<unsigned>(time_limit.count());
@@ -61,7 +62,7 @@ Connection::Connection(const ServerLogin& login, std::chrono::seconds time_limit
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     check(mysql_real_connect(handle, login.bare_host().c_str(), login.username.c_str(), login.password.c_str(),
                              login.database.empty() ? nullptr : login.database.c_str(), login.port, nullptr,
-                             CLIENT_FOUND_ROWS));
+                             CLIENT_FOUND_ROWS | (several_a_query ? CLIENT_MULTI_STATEMENTS : 0)));
     run_text(session_setup);
 }
 
@@ -120,10 +121,11 @@ int Connection::take_lock_slot() {
     throw std::logic_error("a connection holds 32 named locks");
 }
 
-Written Connection::guarded(const std::function<Written()>& statement) {
+Written Connection::guarded(const std::function<Written()>& statement, bool begins_itself) {
     settle();
     if (transaction_lost_) throw *transaction_lost_;
     try {
+        if (!begins_itself) begin_on_server();
         return statement();
     } catch (const DbError& error) {
         if (error.is_connection_lost()) close_after_use();
@@ -159,8 +161,55 @@ Written Connection::run_prepared(std::string_view sql, const Params& params, con
 }
 
 void Connection::begin() {
-    run(depth_ == 0 ? "START TRANSACTION" : fmt::format("SAVEPOINT level_{}", depth_));
+    if (depth_ == 0)
+        begin_pending_ = true;
+    else
+        run(fmt::format("SAVEPOINT level_{}", depth_));
     ++depth_;
+}
+
+void Connection::begin_on_server() {
+    if (!std::exchange(begin_pending_, false)) return;
+    run_text("START TRANSACTION");
+}
+
+void Connection::read_texts(std::string_view sql, const std::function<void(const TextRow&)>& visit) {
+    guarded(
+        [&] {
+            MYSQL* handle = handle_.get();
+            const bool with_start = begin_pending_ && several_a_query_;
+            if (!with_start) begin_on_server();
+            begin_pending_ = false;
+            const std::string text = with_start ? fmt::format("START TRANSACTION; {}", sql) : std::string(sql);
+            check(mysql_real_query(handle, text.data(), text.size()) == 0);
+            if (with_start) {
+                mysql_free_result(mysql_store_result(handle));
+                // The read's own answer; its failure is the read's.
+                check(mysql_next_result(handle) == 0);
+            }
+            MYSQL_RES* result = mysql_store_result(handle);
+            if (!result) {
+                check(mysql_errno(handle) == 0);
+                return Written{};
+            }
+            const unsigned columns = mysql_num_fields(result);
+            TextRow values(columns);
+            try {
+                while (MYSQL_ROW row = mysql_fetch_row(result)) {
+                    const unsigned long* lengths = mysql_fetch_lengths(result);
+                    for (unsigned i = 0; i < columns; ++i)
+                        values[i] =
+                            row[i] ? std::optional<std::string>(std::in_place, row[i], lengths[i]) : std::nullopt;
+                    visit(values);
+                }
+            } catch (...) {
+                mysql_free_result(result);
+                throw;
+            }
+            mysql_free_result(result);
+            return Written{};
+        },
+        true);
 }
 
 void Connection::note_write(std::string_view sql) {
@@ -171,7 +220,9 @@ void Connection::note_write(std::string_view sql) {
 
 void Connection::commit() {
     if (depth_ == 1 && watched_ && write_watch_) write_watch_->before_commit();
-    run(depth_ == 1 ? "COMMIT" : fmt::format("RELEASE SAVEPOINT level_{}", depth_ - 1));
+    // A transaction that ran no statement has nothing on the server to commit.
+    if (!std::exchange(begin_pending_, false))
+        run(depth_ == 1 ? "COMMIT" : fmt::format("RELEASE SAVEPOINT level_{}", depth_ - 1));
     if (--depth_ == 0) {
         data_mark_read_ = false;
         watched_ = false;
@@ -183,6 +234,7 @@ void Connection::roll_back() noexcept {
         transaction_lost_.reset();
         data_mark_read_ = false;
         watched_ = false;
+        if (std::exchange(begin_pending_, false)) return;
     }
     try {
         run(depth_ == 0 ? "ROLLBACK" : fmt::format("ROLLBACK TO SAVEPOINT level_{}", depth_));

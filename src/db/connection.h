@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/error.h"
 #include "db/server_login.h"
@@ -27,16 +28,26 @@ struct WriteWatch {
     std::function<void()> before_commit;
 };
 
+/// A row of a statement read as texts: each column's value, nothing for a null.
+using TextRow = std::vector<std::optional<std::string>>;
+
 /// One connection to the server with its prepared statements. Features use it through `Db`.
 class Connection {
 public:
-    Connection(const ServerLogin& login, std::chrono::seconds time_limit);
+    /// `several_a_query`: the program's own statements without values may go to the server together, in one packet
+    /// (a transaction's start with its first read); a connection that sends statements made from outside text, as a
+    /// restore's loader does, sends one at a time.
+    Connection(const ServerLogin& login, std::chrono::seconds time_limit, bool several_a_query = true);
 
     Written run(std::string_view sql, const Params& params = {}, const RowVisitor& visit = {});
     /// Visits each row as it arrives; the visitor must not use this connection (statement.h).
     void stream(std::string_view sql, const Params& params, const RowVisitor& visit);
+    /// Runs `sql`, a read without values, and visits its rows as texts. Where the open transaction has not begun on
+    /// the server yet, its start goes with the read, in the same round trip.
+    void read_texts(std::string_view sql, const std::function<void(const TextRow&)>& visit);
 
-    /// A transaction inside another is a savepoint.
+    /// A transaction inside another is a savepoint. The outermost begins on the server with its first statement, as
+    /// InnoDB's snapshot does with its first read: a round trip less for every transaction.
     void begin();
     void commit();
     void roll_back() noexcept;
@@ -70,7 +81,9 @@ public:
 private:
     /// Runs a statement; a failure that lost the connection or ended the transaction is remembered before it is
     /// thrown.
-    Written guarded(const std::function<Written()>& statement);
+    Written guarded(const std::function<Written()>& statement, bool begins_itself = false);
+    /// The start of the open transaction, where it waits for the transaction's first statement.
+    void begin_on_server();
     Written run_text(std::string_view sql);
     Written run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit, bool streamed = false);
     void check(bool succeeded) const;
@@ -81,6 +94,9 @@ private:
     std::map<std::string, Statement, std::less<>> statements_;
     std::chrono::steady_clock::time_point opened_at_ = std::chrono::steady_clock::now();
     int depth_ = 0;
+    /// The outermost transaction is open here, and START TRANSACTION not sent yet.
+    bool begin_pending_ = false;
+    bool several_a_query_ = true;
     bool data_mark_read_ = false;
     std::optional<WriteWatch> write_watch_;
     /// The open transaction has made a write that the watch concerns.

@@ -181,9 +181,9 @@ void Db::check_data_mark() const {
     DataMarks marks;
     const auto read_marks = [&](std::string_view lock) {
         marks = {};
-        connection_->run(data_marks_read(lock), {}, [&](const Row& row) {
-            auto [id, value] = row.as<std::tuple<int, std::string>>();
-            marks.take(id, std::move(value));
+        // As texts, so that a transaction's start goes with the read.
+        connection_->read_texts(data_marks_read(lock), [&](const TextRow& row) {
+            if (row.size() == 2 && row[0] && row[1]) marks.take(std::stoi(*row[0]), *row[1]);
         });
     };
     try {

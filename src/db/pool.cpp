@@ -38,7 +38,8 @@ Db Pool::acquire_new() {
 
 Db Pool::hand_out(std::unique_ptr<Connection> connection) {
     try {
-        if (!connection || !is_fit(*connection)) connection = std::make_unique<Connection>(login_, limits_.wait);
+        if (!connection || !is_fit(*connection))
+            connection = std::make_unique<Connection>(login_, limits_.wait, limits_.several_a_query);
     } catch (...) {
         give_place_back(nullptr);
         throw;

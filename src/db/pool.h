@@ -22,6 +22,9 @@ struct PoolLimits {
     std::chrono::seconds wait{20};
     /// A connection unused for longer is closed, so that a quiet workstation holds none of the server's.
     std::chrono::seconds idle{600};
+    /// Whether the program's own statements without values may go several in one packet (connection.h); not for a
+    /// connection that sends statements made from outside text.
+    bool several_a_query = true;
 };
 
 class Pool : public std::enable_shared_from_this<Pool> {

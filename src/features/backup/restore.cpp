@@ -720,7 +720,7 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
 
 Db connection_to(const ClientLogin& login) {
     return Pool::open({login.host, login.port, login.user, login.password, login.database},
-                      {.connections = 1, .wait = 10s})
+                      {.connections = 1, .wait = 10s, .several_a_query = false})
         ->acquire();
 }
 

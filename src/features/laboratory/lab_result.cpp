@@ -38,17 +38,24 @@ LabResult load_lab_result(const Db& db, std::int64_t id) {
 }
 
 void link_orphan_lab_results(const Db& db, std::int64_t patient_id) {
-    const auto stored =
-        db.first<std::string>("SELECT COALESCE(rodne_cislo, '') FROM pacienti WHERE id = ? LIMIT 1", patient_id);
+    constexpr std::string_view bare_number = "REPLACE(REPLACE(COALESCE(rodne_cislo, ''), '/', ''), ' ', '')";
+    // The patient's number with the ids of the orphans that carry it, in one statement: most loads find none, and an
+    // UPDATE would lock every orphan on the way.
+    constexpr std::string_view number_with_orphans =
+        "SELECT COALESCE(p.rodne_cislo, ''), CAST(l.id AS SIGNED) FROM pacienti p "
+        "LEFT JOIN laborator_vysledky l ON l.pacient_id IS NULL "
+        "AND REPLACE(REPLACE(COALESCE(l.rodne_cislo, ''), '/', ''), ' ', '') = "
+        "REGEXP_REPLACE(COALESCE(p.rodne_cislo, ''), '[^0-9]', '') "
+        "AND REGEXP_REPLACE(COALESCE(p.rodne_cislo, ''), '[^0-9]', '') <> '' WHERE p.id = ?";
+    std::optional<std::string> stored;
+    std::vector<std::int64_t> orphans;
+    db.each_row(number_with_orphans, {patient_id}, [&](const Row& row) {
+        if (!stored) stored = row.get<std::string>(0);
+        if (const auto id = row.get<std::optional<std::int64_t>>(1)) orphans.push_back(*id);
+    });
     if (!stored || is_placeholder_birth_number(*stored)) return;
     const std::string digits = keep_ascii_digits(*stored);
     if (digits.empty()) return;
-    constexpr std::string_view bare_number = "REPLACE(REPLACE(COALESCE(rodne_cislo, ''), '/', ''), ' ', '')";
-    // The ids first: most loads find none, and an UPDATE would lock every orphan on the way.
-    const auto orphans = db.all<std::int64_t>(
-        fmt::format("SELECT CAST(id AS SIGNED) FROM laborator_vysledky WHERE pacient_id IS NULL AND {} = ?",
-                    bare_number),
-        digits);
     if (orphans.empty()) return;
     if (db.exists(fmt::format("SELECT 1 FROM pacienti WHERE id <> ? AND {} = ? LIMIT 1", bare_number), patient_id,
                   digits)) {

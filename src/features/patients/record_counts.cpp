@@ -7,10 +7,7 @@
 #include <tuple>
 
 #include "db/bulk_insert.h"
-#include "db/data_generation.h"
-#include "db/parameters.h"
 #include "db/transaction.h"
-#include "schema/schema.h"
 
 namespace talvoran::patients {
 
@@ -56,17 +53,9 @@ Params row_of(std::int64_t patient_id, const Counts& counts) {
     return {patient_id, visits, latest, workplace, procedures, prescriptions, material, vaccinations, sick_leaves};
 }
 
-/// Where the counts were made for other data than the database holds: a restore and a take-over give the data a new
-/// mark, and a migration a new schema version. Stored with the counts, in their transaction.
-constexpr std::string_view counts_made_for_key = "sys_pocty_pacientu_pro";
-
-std::string counts_made_for(const Db& db) {
-    return fmt::format("{} v{}", stored_data_generation(db).value_or(""), newest_schema_version);
-}
-
-/// Whether the counts are of the data as they are: made for them, and no row counted since by a program that keeps
-/// no counts, which the totals tell. One statement.
-bool counts_hold(const Db& db, std::string_view made_for) {
+/// Whether every counted row of the six tables is counted: a program that keeps no counts, or a take-over's load,
+/// added or removed rows without them. One statement.
+bool counts_hold(const Db& db) {
     std::string totals;
     for (const auto& [table, column] : {std::pair{"navstevy", "navstevy"},
                                         {"ambulantni_vykony", "vykony"},
@@ -80,36 +69,31 @@ bool counts_hold(const Db& db, std::string_view made_for) {
             table, column);
     }
     bool holds = false;
-    failure_of([&] {
-        holds = db.one<std::int64_t>(
-                    fmt::format("SELECT COALESCE((SELECT hodnota FROM parametry WHERE klic = ?) = ?, 0){}", totals),
-                    counts_made_for_key, made_for) != 0;
-    });
+    failure_of([&] { holds = db.one<std::int64_t>(fmt::format("SELECT 1{}", totals)) != 0; });
     return holds;
 }
 
 }  // namespace
 
+void count_all_records(const Db& db) {
+    const NamedLock lock(db, counts_lock);
+    // Read plainly, then written: under the lock no change that counts can come between.
+    const auto counted = db.all<decltype(std::tuple_cat(std::tuple<std::int64_t>{}, Counts{}))>(grouped_record_counts);
+    Transaction transaction(db);
+    // Rows of patients gone go too: a number given again must not find another's counts.
+    db.execute("DELETE FROM pacienti_pocty");
+    BulkInsert rows(db, fmt::format("INSERT INTO pacienti_pocty (pacient_id, {})", counts_columns));
+    for (const auto& patient_counts : counted) {
+        const Counts counts = std::apply([](auto, const auto&... rest) { return Counts{rest...}; }, patient_counts);
+        if (counts_anything(counts)) rows.add(row_of(std::get<0>(patient_counts), counts));
+    }
+    rows.flush();
+    transaction.commit();
+}
+
 void ensure_record_counts(const Db& db) {
     db.run_once("patients.record_counts", [&] {
-        const NamedLock lock(db, counts_lock);
-        const std::string made_for = counts_made_for(db);
-        if (counts_hold(db, made_for)) return;
-        // Read plainly, then written: under the lock no change that counts can come between.
-        const auto counted =
-            db.all<decltype(std::tuple_cat(std::tuple<std::int64_t>{}, Counts{}))>(grouped_record_counts);
-        Transaction transaction(db);
-        // Rows of patients gone go too: a number given again must not find another's counts.
-        db.execute("DELETE FROM pacienti_pocty");
-        BulkInsert rows(db, fmt::format("INSERT INTO pacienti_pocty (pacient_id, {})", counts_columns));
-        for (const auto& patient_counts : counted) {
-            const Counts counts = std::apply([](auto, const auto&... rest) { return Counts{rest...}; }, patient_counts);
-            if (counts_anything(counts)) rows.add(row_of(std::get<0>(patient_counts), counts));
-        }
-        rows.flush();
-        set_parameter(db, counts_made_for_key, made_for, "VARCHAR",
-                      "Interní příznak: data a verze schématu, pro které jsou spočteny počty záznamů pacientů");
-        transaction.commit();
+        if (!counts_hold(db)) count_all_records(db);
     });
 }
 

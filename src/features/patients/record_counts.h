@@ -11,13 +11,17 @@ namespace talvoran::patients {
 
 // The patient list's counts that do not change with the day (visits with the latest and the highest workplace,
 // procedures, prescriptions, material, vaccinations and sick-leave certificates), kept beside the patients: counted
-// anew for one patient in the transaction of every change that moves them, and for all where they may be wrong: the
-// data were replaced (a restore, a take-over), the schema migrated, or a program that keeps no counts added or removed
-// rows meanwhile. Grouping those tables for every showing of the list took most of its time.
+// anew for one patient in the transaction of every change that moves them. For all, they are counted where they may be
+// wrong: after a migration, which may move rows, and where the totals of the counted rows and of the counts differ, as
+// when a program that keeps no counts or a take-over's load added or removed rows. A restore brings the counts that
+// its backup took with its data, in one transaction. Grouping those tables for every showing of the list took most of
+// its time.
 
-/// The table, filled: a row for each patient with a visit or a procedure; looked at once per connected database and
-/// counted anew only where it may be wrong. Call it before opening a transaction, as any upkeep.
+/// Looked at once per connected database, in one statement, and counted anew where the totals differ. Call it before
+/// opening a transaction, as any upkeep.
 void ensure_record_counts(const Db& db);
+/// The table made anew for every patient: a row for each patient with a visit or a procedure.
+void count_all_records(const Db& db);
 
 /// Taken before the transaction of a change that moves the counts, and held past its commit. Such changes, and the
 /// counting of all, go one at a time across the workstations, so that each counts what the others committed and no

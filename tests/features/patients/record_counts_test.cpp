@@ -160,6 +160,11 @@ TEST_F(RecordCountsTest, AreCountedAnewAsTheProgramConnectsAgainAfterARestoreOrA
     db.insert("navstevy", {{"pacient_id", novak}, {"datum", "2024-07-01"}, {"pracoviste_id", 1}});
     ASSERT_TRUE(connection::connect_database(workstation.state()).connected);
     expect_counted_as_grouped("counted anew as the program connects");
+    // Where every counted row is counted, a connect reads the totals and writes nothing: a row that only a rebuild
+    // would change stays.
+    db.execute("UPDATE pacienti_pocty SET nejvyssi_pracoviste_id = 7 WHERE pacient_id = ?", novak);
+    ASSERT_TRUE(connection::connect_database(workstation.state()).connected);
+    EXPECT_EQ(db.one<std::int64_t>("SELECT nejvyssi_pracoviste_id FROM pacienti_pocty WHERE pacient_id = ?", novak), 7);
 }
 
 TEST_F(RecordCountsTest, ChangesOfOnePatientFromSeveralWorkstationsAtOnceAreAllCounted) {
