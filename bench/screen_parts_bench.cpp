@@ -117,7 +117,8 @@ window.measureParts = (click, content) => new Promise((done) => {
     };
     const observer = new MutationObserver(look);
     observer.observe(document.body, {subtree: true, childList: true, attributes: true, characterData: true});
-    setTimeout(() => { if (!found) { observer.disconnect(); partsClock.stop(); done({ms: -1, what: document.querySelector('main')?.innerHTML.slice(0, 1500) ?? ''}); } }, 30000);
+    setTimeout(() => { if (!found) { observer.disconnect(); const calls = partsClock.stop(); done({ms: -1, what: document.querySelector('main')?.innerHTML.slice(0, 1500) ?? '',
+        calls: calls.map((call) => `${call.command} asked at ${call.asked.toFixed(0)} ms, ${call.answered ? 'answered' : 'unanswered'}, heard ${call.heard.map((heard) => heard[0].toFixed(0)).join(' ')}`)}); } }, 30000);
     click();
     look();
 });
@@ -204,7 +205,8 @@ ScreenTimes measure_screen(test::DevTools& page, const Screen& screen) {
             page.call("Profiler.disable", json::object());
         }
         if (measured.at("ms").get<double>() < 0)
-            fail("{}: no content after 30 s: {}", screen.name, measured.at("what"));
+            fail("{}: no content after 30 s: {}; the commands: {}", screen.name, measured.at("what"),
+                 measured.at("calls").dump());
         double first = 1e9, last = 0, hearing = 0;
         std::size_t bytes = 0;
         // The commands that the content waited for, those heard from before it showed (or all, where it showed

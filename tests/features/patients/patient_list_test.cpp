@@ -134,7 +134,14 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
                 json objects = json::array();
                 for (std::size_t at = 1; at < list.size(); ++at) {
                     json object = json::object();
-                    for (std::size_t key = 0; key < list[0].size(); ++key) object[list[0][key]] = list[at][key];
+                    // A value that every row shares stands once in the keys' row, in no row.
+                    std::size_t value = 0;
+                    for (const json& key : list[0]) {
+                        if (key.is_object())
+                            object.update(key);
+                        else
+                            object[key.get<std::string>()] = list[at][value++];
+                    }
                     objects.push_back(object);
                 }
                 return objects;
