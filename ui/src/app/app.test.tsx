@@ -90,6 +90,8 @@ describe('a renamed workplace', () => {
         fireEvent.click(screen.getByRole('button', { name: /Uložit pracoviště/ }));
         await waitFor(() => expect(document.querySelector('#session-user .who-place')!.textContent).toBe('Ordinace praktického lékaře'));
         expect(sent.filter((call) => call.command === 'login_user')).toHaveLength(1);
+        // Pokladna asked for its receipts when it opened; late, that reply may come after the save's.
+        await replied('get_patient_cash_receipts');
         await replied('get_clinic_facilities');
     });
 });
