@@ -148,7 +148,8 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
         if (db.exists(fmt::format("SELECT 1 FROM {} WHERE id = ? AND COALESCE(pacient_id, 0) <> ?", kind.table), id,
                       visit.patient_id))
             fail("{} {} {}", kind.noun, code, another_patients_row);
-        const bool was_read = read && std::ranges::any_of(*read, [&](const Item& line) { return line.id == id; });
+        const bool was_read =
+            read && std::ranges::any_of(*read, [key = id](const Item& line) { return line.id == key; });
         if (!was_read) db.on_failure(fmt::format(fmt::runtime(kind.change_failure), code)).fail(row_not_found);
     }
 
