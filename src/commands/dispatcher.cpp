@@ -118,6 +118,7 @@ RefusalReply refusal_reply(const Refusal& refusal) {
         {RefusalKind::value_refused, "valueRefused"},
         {RefusalKind::disk_full, "diskFull"},
         {RefusalKind::server_lost, "serverLost"},
+        {RefusalKind::no_connection, "noConnection"},
         {RefusalKind::missing_here, "missingHere"},
         {RefusalKind::no_printer, "noPrinter"},
         {RefusalKind::timed_out, "timedOut"},

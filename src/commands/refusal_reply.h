@@ -28,7 +28,7 @@ struct RefusedFieldReply {
 /// fields without reading its words.
 struct RefusalReply {
     /// "changedElsewhere", "deletedElsewhere", "heldElsewhere", "dataReplaced", "valueRefused", "diskFull",
-    /// "serverLost", "missingHere", "noPrinter", "timedOut", "serviceOff", or "other".
+    /// "serverLost", "noConnection", "missingHere", "noPrinter", "timedOut", "serviceOff", or "other".
     std::string kind;
     std::vector<RefusedFieldReply> fields;
     /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.

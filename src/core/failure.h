@@ -24,6 +24,8 @@ enum class RefusalKind {
     value_refused,
     disk_full,
     server_lost,
+    /// The connection to the server broke off or could not be made, and no more is said than the client's words.
+    no_connection,
     /// What the work needs on this computer is not there: a program or a folder that another screen installs.
     missing_here,
     /// No printer, or no print service, answers on this computer: nothing was printed.

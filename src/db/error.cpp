@@ -71,6 +71,10 @@ std::optional<DbError> server_trouble(const DbError& cause, std::string_view not
     return cause.told_as(with_detail(said, words), {.kind = RefusalKind::server_lost});
 }
 
+bool DbError::cuts_connection(unsigned code) {
+    return (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) || code == ER_SERVER_SHUTDOWN || code == ER_CONNECTION_KILLED;
+}
+
 bool DbError::is_duplicate_key() const {
     return code_ == ER_DUP_ENTRY;
 }

@@ -62,11 +62,17 @@ public:
     /// `code` is the server's or the client's error number, 0 for a failure found on this side. `told` marks a text
     /// that says its cause in Czech already: that another workstation holds the record, or what value was refused.
     explicit DbError(const std::string& text, unsigned code = 0, bool told = false)
-        : Failure(text), code_(code), told_(told) {}
+        : Failure(text, kind_of(code)), code_(code), told_(told) {}
     /// As a statement got it: `words` as the program first says them ("error returned from database: …"), `message`
     /// the server's or the client's own, and `text` what the failure says, which is `words` where nothing more is said.
     DbError(const std::string& text, unsigned code, std::string words, std::string message)
-        : Failure(text), code_(code), told_(false), words_(std::move(words)), message_(std::move(message)) {}
+        : Failure(text, kind_of(code)),
+          code_(code),
+          told_(false),
+          words_(std::move(words)),
+          message_(std::move(message)) {}
+    /// A connection that broke off or was never made, by its number, so that the page knows it without its words.
+    static bool cuts_connection(unsigned code);
 
     /// The same cause, with `lead` (a command's description) said before it.
     DbError led_by(std::string_view lead) const {
@@ -103,6 +109,9 @@ public:
     bool ended_transaction() const;
 
 private:
+    static Refusal kind_of(unsigned code) {
+        return {.kind = cuts_connection(code) ? RefusalKind::no_connection : RefusalKind::other};
+    }
     DbError(const std::string& text, const DbError& cause)
         : Failure(text, cause.shared_refusal()),
           code_(cause.code_),

@@ -347,8 +347,11 @@ TEST_F(DispatcherTest, AServerThatDiesMidCommandGivesOneTextAndTheNextCommandWor
     const Reply lost = dying.get();
     EXPECT_FALSE(lost.ok);
     EXPECT_THAT(lost.text, StartsWith("Chyba dotazu do MariaDB (test): chyba spojení s databází: "));
-    EXPECT_THAT(run("ask_database", R"({"seconds": 0})"),
-                StartsWith("error Spojení s databází MariaDB selhalo: chyba spojení s databází: "));
+    EXPECT_EQ(lost.refusal.kind, RefusalKind::no_connection);
+    // Nothing listens on the server's port now: the connect fails with the client's number alone.
+    const Reply unreached = dispatch("ask_database", R"({"seconds": 0})").get();
+    EXPECT_THAT(unreached.text, StartsWith("Spojení s databází MariaDB selhalo: chyba spojení s databází: "));
+    EXPECT_EQ(unreached.refusal.kind, RefusalKind::no_connection);
 
     server.start();
     EXPECT_EQ(run("ask_database", R"({"seconds": 0})"), "ok 0");

@@ -12,9 +12,11 @@
 #include "core/text.h"
 #include "core/version.h"
 #include "db/data_generation.h"
+#include "db/error.h"
 #include "db/named_lock.h"
 #include "db/temporary_space.h"
 #include "features/backup/dump_rows.h"
+#include "features/backup/server_causes.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/database_url.h"
 #include "platform/files.h"
@@ -81,7 +83,10 @@ void fail_unless_dumped(const platform::Outcome& outcome) {
             "databázového serveru a zálohu spusťte znovu.",
             errors));
     }
-    fail("Chyba při exportu databáze (mariadb-dump): {}", errors);
+    const auto code = dump_error_code(errors);
+    const bool cut = code && DbError::cuts_connection(*code);
+    throw Failure(fmt::format("Chyba při exportu databáze (mariadb-dump): {}", errors),
+                  {.kind = cut ? RefusalKind::no_connection : RefusalKind::other});
 }
 
 }  // namespace

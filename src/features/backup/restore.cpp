@@ -88,6 +88,8 @@ struct StepFailure {
     std::string cause;
     std::string advice = {};
     std::string detail = {};
+    /// A connection to the server that broke off, which the page tells apart from the server's refusals.
+    RefusalKind kind = RefusalKind::other;
 };
 
 /// `refused` says what happened where the server's error is a refusal of the statement itself.
@@ -96,7 +98,8 @@ StepFailure failure_from_server(unsigned code, std::string words, const std::vec
     const ServerCause known = server_cause(code, words, temporary);
     return {.cause = std::string(known.advice.empty() ? refused : known.said),
             .advice = std::string(known.advice),
-            .detail = std::move(words)};
+            .detail = std::move(words),
+            .kind = DbError::cuts_connection(code) ? RefusalKind::no_connection : RefusalKind::other};
 }
 
 /// The loading client's failure: the server's words that it passes on, or its own.
@@ -126,10 +129,12 @@ std::optional<StepFailure> step_failure(const std::vector<std::string>& temporar
     } catch (const StepRefused& refused) {
         return refused.told();
     } catch (const DbError& error) {
-        if (error.code() == 0) return StepFailure{error.what()};
+        if (error.code() == 0) return StepFailure{.cause = error.what()};
         return failure_from_server(error.code(), error.server_words(), temporary);
     } catch (const std::runtime_error& cause) {
-        return StepFailure{cause.what()};
+        return StepFailure{.cause = cause.what(),
+                           .kind = refusal_of(cause).kind == RefusalKind::no_connection ? RefusalKind::no_connection
+                                                                                        : RefusalKind::other};
     }
 }
 
@@ -1071,7 +1076,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         undo();
         throw Failure(with_detail(fmt::format("{}{} {}{}", start, sentence(failure.cause), left_unchanged,
                                               failure.advice.empty() ? "" : " " + failure.advice),
-                                  failure.detail));
+                                  failure.detail),
+                      Refusal{.kind = failure.kind});
     };
     JournalRows journal;
     // From here on, every way out removes the account made for loading.

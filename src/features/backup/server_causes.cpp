@@ -1,6 +1,7 @@
 #include "features/backup/server_causes.h"
 
 #include <charconv>
+#include <regex>
 
 #include "db/error.h"
 #include "db/temporary_space.h"
@@ -117,6 +118,13 @@ std::optional<unsigned> client_error_code(std::string_view errors) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
     if (error != std::errc() || end == digits.data()) return std::nullopt;
     return code;
+}
+
+std::optional<unsigned> dump_error_code(const std::string& errors) {
+    static const std::regex numbered(R"((?:Got error: |Error )(\d+):|\((\d{4})\)(?:\s|$))");
+    std::smatch found;
+    if (!std::regex_search(errors, found, numbered)) return std::nullopt;
+    return static_cast<unsigned>(std::stoul(found[1].matched ? found[1].str() : found[2].str()));
 }
 
 }  // namespace talvoran::backup

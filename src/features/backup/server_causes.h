@@ -27,5 +27,7 @@ ServerCause take_over_cause(unsigned code, std::string_view said, const std::vec
 
 /// The error number of the client tool's first "ERROR n" line, if it wrote one.
 std::optional<unsigned> client_error_code(std::string_view errors);
+/// The error number that the dump tool wrote with its failure („Got error: 2013: …“, „Error 2013: …“, „… (2013)“).
+std::optional<unsigned> dump_error_code(const std::string& errors);
 
 }  // namespace talvoran::backup

@@ -103,7 +103,6 @@ const stillRead = [
     'areas/backup/restore_checks.ts: /jejich výpis je uložen v souboru (.+?)\\.?$/.exec(refusal.trim())',
     'areas/billing/billing_values.ts: text.includes(\'EMPTY_BATCH_SKIPPED\')',
     'areas/vaccinations/vaccinations.tsx: result.message.includes(\'Uloženo do karty\')',
-    'common/lost_connection.tsx: lostConnection.test(text)',
     'common/outside_causes.ts: /(?:^|\\()([^();]+); chyba spojení s databází:/.exec(text)',
     'common/outside_causes.ts: /chyba spojení s databází: ((?:Počítač s názvem|Název) „[^“]*“[^;]*)/.exec(text)',
     'common/outside_causes.ts: /selhala aktualizace schématu/i.test(text)',

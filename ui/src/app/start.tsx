@@ -152,7 +152,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
                     </div>
                 )}
                 {pressed === 'install' && (
-                    <WorkRefusal text={save.error} id="install-error" failed="Databázový server se nenainstaloval." stays="" />
+                    <WorkRefusal text={save.error} refused={save.refused} id="install-error" failed="Databázový server se nenainstaloval." stays="" />
                 )}
             </form>
             <h2>Připojit se k jinému serveru</h2>

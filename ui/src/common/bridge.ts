@@ -33,7 +33,7 @@ type CloseHandler = () => Promise<boolean>;
 /// What the program tells of a refusal beside its sentence.
 export type RefusalKind =
     'changedElsewhere' | 'deletedElsewhere' | 'heldElsewhere' | 'dataReplaced' | 'valueRefused' | 'diskFull' | 'serverLost'
-    | 'missingHere' | 'noPrinter' | 'timedOut' | 'serviceOff' | 'other';
+    | 'noConnection' | 'missingHere' | 'noPrinter' | 'timedOut' | 'serviceOff' | 'other';
 
 /// A command's refusal: its Czech sentence as the message, shown as it stands, and beside it its kind and the fields or
 /// lines it names, which a screen acts on.

@@ -18,6 +18,8 @@ export function useLongWork() {
         ask: save.ask,
         person: save.person,
         errorFor: (who: string) => (owner === who ? save.error : ''),
+        /// The refusal that `errorFor` says, whose kind the screen acts on.
+        refusedFor: (who: string) => (owner === who ? save.refused : null),
         setError: (who: string, text: string) => {
             setOwner(who);
             save.setError(text);

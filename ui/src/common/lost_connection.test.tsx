@@ -1,16 +1,24 @@
 import { render, screen } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
+import { Refused } from './bridge';
 import { isLostConnection, WorkRefusal } from './lost_connection';
 
 describe('a long task that lost its connection', () => {
+    // Told by the refusal's kind alone: the same words of another kind, or a text of the screen's own, are no cut.
     it.each([
-        ['chyba spojení s databází: Server has gone away', true],
-        ['Chyba při obnově databáze ze zálohy: ERROR 2013 (HY000) at line 9: Lost connection to server during query. Databáze zůstala beze změny.', true],
-        ["chyba spojení s databází: Can't connect to server on '127.0.0.1' (111)", true],
-        ['Chyba SQL při importu (INSERT INTO `uzivatele`...): error returned from database: 1927 (70100): Connection was killed', true],
-        ['MariaDB databáze není připojena.', false],
-        ['Lokální složka GDrive s číselníky nebyla nalezena: /srv/ciselniky', false],
-    ])('%s', (text, lost) => expect(isLostConnection(text)).toBe(lost));
+        ['a cut connection', new Refused('chyba spojení s databází: Server has gone away', { kind: 'noConnection' }), true],
+        ['the server told in Czech', new Refused('Databázový server přestal odpovídat; nic se neuložilo. Podrobnosti: chyba spojení s databází: Lost connection', { kind: 'serverLost' }), false],
+        ['the same words of no kind', new Refused('chyba spojení s databází: Server has gone away'), false],
+        ['a text of its own', 'chyba spojení s databází: Server has gone away', false],
+    ])('%s', (_, failure, lost) => expect(isLostConnection(failure)).toBe(lost));
+
+    it('says in Czech what failed and what stays, with the program\'s words below', () => {
+        const text = 'Chyba při vytváření zálohy: chyba spojení s databází: Lost connection to server during query';
+        render(<WorkRefusal text={text} refused={new Refused(text, { kind: 'noConnection' })} failed="Záloha se nevytvořila." stays="Nic se nezměnilo." />);
+        const alert = screen.getByRole('alert');
+        expect(alert.querySelector('.work-refusal-cause')?.textContent).toBe('Záloha se nevytvořila. Spojení s databází se přerušilo. Nic se nezměnilo.');
+        expect(alert.querySelector('.work-refusal-detail')?.textContent).toBe(`Podrobnosti: ${text}`);
+    });
 
     it('shows any other refusal as it stands', () => {
         render(<WorkRefusal text="Zadejte soubor zálohy." failed="Záloha se nevytvořila." stays="Nic se nezměnilo." />);

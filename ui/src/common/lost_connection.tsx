@@ -1,23 +1,22 @@
+import { refusalKind } from './bridge';
 import { useInView } from './focus_in_view';
 import { systemCause, withDetail } from './outside_causes';
 import './lost_connection.css';
 
-// The database client's own words for a connection that broke off, or that could not be made again.
-const lostConnection =
-    /chyba spojení s databází|server has gone away|lost connection to|can't connect to|connection was killed|server shutdown in progress/i;
-
-export const isLostConnection = (text: string) => lostConnection.test(text);
+/// Whether the connection to the database broke off, or could not be made again, with no more said than the
+/// client's own words: the program tells it by the client's error number.
+export const isLostConnection = (failure: unknown) => refusalKind(failure) === 'noConnection';
 
 /// The refusal of a long task, beside what started it. When the connection to the database broke, or the system
 /// refused a file or folder in its own English, it says first in Czech what failed, why and what stays in use (and,
 /// for a file or folder, what to do); the program's own text follows as its detail.
-export function WorkRefusal(props: { text: string; failed: string; stays: string; id?: string; placeTodo?: string }) {
+export function WorkRefusal(props: { text: string; refused?: unknown; failed: string; stays: string; id?: string; placeTodo?: string }) {
     // A refusal answers a press: it is seen even when it appears below what the box shows.
     const line = useInView<HTMLParagraphElement & HTMLDivElement>(props.text);
     if (!props.text) return null;
     const { said, detail } = withDetail(props.text);
-    // Where the program said in Czech what became of the data, the server's words below do not overrule it.
-    const lost = isLostConnection(said);
+    // Where the program said in Czech what became of the data, the refusal is of another kind.
+    const lost = isLostConnection(props.refused);
     // What the program said in Czech itself is not said again from the system's words.
     const place = lost || detail ? null : systemCause(props.text);
     if (!lost && !place)

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { answer, sendEvent, sent } from '../../../test/program';
+import { answer, ProgramRefusal, sendEvent, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { listenApp, type Farewell } from '../../common/app_events';
 import { Backup } from './backup';
@@ -152,7 +152,7 @@ describe('a restore', () => {
 
 describe('a backup', () => {
     it('cut off by the database says in Czech what failed and what stays, with the program\'s words below', async () => {
-        answer('create_database_backup_zip', () => { throw 'Chyba při vytváření zálohy: chyba spojení s databází: Lost connection to server during query'; });
+        answer('create_database_backup_zip', () => { throw new ProgramRefusal('Chyba při vytváření zálohy: chyba spojení s databází: Lost connection to server during query', 'noConnection'); });
         open();
         type('#backup-form [name=targetZipPath]', '/zalohy/nova.zip');
         fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));

@@ -95,7 +95,7 @@ function BackupPart(props: { work: LongWork; made: BackupResult | null; onMade: 
                 <button type="button" id="pick-backup-target" class="quiet" disabled={work.busy} onClick={() => void pick()}>Vybrat místo…</button>
                 <button type="button" id="propose-backup-name" class="quiet" disabled={work.busy} onClick={() => void propose()}>Navrhnout název</button>
             </div>
-            <WorkRefusal text={work.errorFor('backup')} id="backup-error" failed="Záloha se nevytvořila."
+            <WorkRefusal text={work.errorFor('backup')} refused={work.refusedFor('backup')} id="backup-error" failed="Záloha se nevytvořila."
                 stays="Data v databázi zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, jak byl."
                 placeTodo="Zvolte jiné místo (Vybrat místo…), nebo připojte disk, na který se zálohuje." />
             {made && <p class="note" id="backup-summary">{made.summaryMessage}</p>}
@@ -185,13 +185,13 @@ function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Pro
                     </div>
                 </div>
             )}
-            {refusal && <RestoreRefusal text={refusal} />}
+            {refusal && <RestoreRefusal text={refusal} refused={work.refusedFor('restore')} />}
         </Form>
     );
 }
 
 /// A failed restore, in view; when not even the old data could be put back, the file that holds them stands out.
-function RestoreRefusal(props: { text: string }) {
+function RestoreRefusal(props: { text: string; refused: unknown }) {
     const box = useRef<HTMLDivElement>(null);
     useEffect(() => box.current?.scrollIntoView({ block: 'nearest' }), [props.text]);
     const keptDump = safetyDumpNamed(props.text);
@@ -201,7 +201,7 @@ function RestoreRefusal(props: { text: string }) {
         : 'Databáze obsahuje buď data z doby před obnovou, nebo celá data ze zálohy, nikdy část obojího; po novém připojení program řekne která.';
     return (
         <div ref={box} class={`error${keptDump ? ' kept-dump' : ''}`} role="alert" id="restore-error">
-            {isLostConnection(props.text) && <p class="work-refusal-cause">Obnova ze zálohy se nedokončila. Spojení s databází se přerušilo. {stays}</p>}
+            {isLostConnection(props.refused) && <p class="work-refusal-cause">Obnova ze zálohy se nedokončila. Spojení s databází se přerušilo. {stays}</p>}
             <p>{props.text}</p>
             {keptDump && <p><b>Uschovejte soubor {keptDump}:</b> obsahuje data, která byla v databázi před obnovou.</p>}
         </div>

@@ -122,7 +122,7 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Zakládám dávku" />
                 {isBusyElsewhere(save.refused) && <button type="button" class="quiet" onClick={() => void create()}>Zkusit znovu</button>}
             </div>
-            <WorkRefusal text={save.error} id="batch-create-error" failed="Dávka se nevytvořila."
+            <WorkRefusal text={save.error} refused={save.refused} id="batch-create-error" failed="Dávka se nevytvořila."
                 stays="Dávka vzniká celá, nebo vůbec, takže doklady zůstávají, jak byly." />
             {made && (
                 <p class="note result" id="batch-made" ref={madeInView}>Založena dávka{' '}

@@ -160,7 +160,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                     <button type="button" id="run-price-check" disabled={prices.busy || !priceGroups.length} onClick={() => void checkPrices()}>Zkontrolovat ceny…</button>
                     <BusyMark busy={prices.busy} startedAt={prices.startedAt} label="Kontroluji ceny" />
                 </div>
-                <WorkRefusal text={prices.error} id="price-check-error" failed="Kontrola cen se nedokončila."
+                <WorkRefusal text={prices.error} refused={prices.refused} id="price-check-error" failed="Kontrola cen se nedokončila."
                     stays="Ceny se přepisují všechny, nebo žádná, takže platí dosavadní ceny položek." />
                 {priceMessage && <p class="note result" id="price-check-message" ref={priceInView}>{priceMessage}</p>}
             </section>
@@ -189,7 +189,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                     <BusyMark busy={bulk.busy} startedAt={bulk.startedAt} label="Zakládám dávky" />
                     {isBusyElsewhere(bulk.refused) && <button type="button" class="quiet" id="retry-bulk" onClick={() => void runBulk()}>Zkusit znovu</button>}
                 </div>
-                <WorkRefusal text={bulk.error} id="bulk-error" failed="Hromadné založení dávek se nedokončilo."
+                <WorkRefusal text={bulk.error} refused={bulk.refused} id="bulk-error" failed="Hromadné založení dávek se nedokončilo."
                     stays="Dávky vznikají všechny, nebo žádná, takže doklady zůstávají, jak byly." />
                 {made && (
                     <div class="note result" id="bulk-result" ref={madeInView}>

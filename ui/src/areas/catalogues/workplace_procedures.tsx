@@ -221,7 +221,7 @@ function XmlImport(props: { onDone: () => Promise<void> }) {
                 <BusyMark busy={save.busy} startedAt={save.startedAt} label="Importuji" />
             </div>
             {replaceExisting && <p class="warning">Smaže seznamy a poznámky všech pracovišť, i těch, která soubor neuvádí.</p>}
-            <WorkRefusal text={save.error} id="procedures-xml-error" failed="Import výkonů pracovišť se nedokončil."
+            <WorkRefusal text={save.error} refused={save.refused} id="procedures-xml-error" failed="Import výkonů pracovišť se nedokončil."
                 stays="Výkony se zapisují všechny, nebo žádný, takže platí dosavadní seznamy výkonů pracovišť." />
             {outcome && <p class="note" id="xml-outcome">{outcome}</p>}
         </div>

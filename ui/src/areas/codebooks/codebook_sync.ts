@@ -11,6 +11,8 @@ export interface SyncState {
     error: string;
     /// The local mode's refusal of a folder that is not there.
     missingFolder?: boolean;
+    /// The refusal that the error says, whose kind the screen acts on.
+    refused?: unknown;
 }
 
 // The run lives outside the screen: it can take minutes, the person may look elsewhere meanwhile, and a second run
@@ -32,7 +34,7 @@ export async function startSync(source: SyncSource): Promise<SyncResult | null> 
         publish({ busy: false, startedAt: state.startedAt, result, error: '' });
         return result;
     } catch (failure) {
-        publish({ busy: false, startedAt: state.startedAt, result: null, error: errorText(failure), missingFolder: refusalKind(failure) === 'missingHere' });
+        publish({ busy: false, startedAt: state.startedAt, result: null, error: errorText(failure), missingFolder: refusalKind(failure) === 'missingHere', refused: failure });
         return null;
     }
 }

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { SessionContext, type Session } from '../../session/session';
 import { Notices } from '../../common/notices';
 import { QuestionBox } from '../../common/question';
-import { answer, replied, sent, refusal } from '../../../test/program';
+import { answer, ProgramRefusal, replied, sent, refusal } from '../../../test/program';
 import { resetSync } from './codebook_sync';
 import { Codebooks, type CodebookVersion } from './codebooks';
 
@@ -114,7 +114,7 @@ describe('the codebooks screen', () => {
         answer('get_external_codebook_versions', () => []);
         answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
         answer('sync_external_codebooks', () => {
-            throw 'chyba spojení s databází: Server has gone away';
+            throw new ProgramRefusal('chyba spojení s databází: Server has gone away', 'noConnection');
         });
         await show();
         fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));

@@ -134,7 +134,7 @@ function SyncPanel() {
                 <BusyMark busy={sync.busy} startedAt={sync.startedAt} label="Číselníky se aktualizují" />
             </div>
             <p class="hint">Z lokální složky se čtou připravené soubory číselníků ze složky číselníků této instalace; chybí-li, program řekne, kam je vložit.</p>
-            <WorkRefusal text={sync.error} id="codebook-sync-error" failed="Aktualizace číselníků se nedokončila."
+            <WorkRefusal text={sync.error} refused={sync.refused} id="codebook-sync-error" failed="Aktualizace číselníků se nedokončila."
                 stays="Platí dosavadní číselníky: každý číselník se načítá celý, nebo vůbec." />
             {sync.missingFolder && (
                 <p class="note" id="codebook-folder-advice">

@@ -74,7 +74,7 @@ export function LabImport(props: { patient: PatientRow; onImported: () => Promis
                 <button type="button" id="run-lab-import" disabled={importing.busy || !status?.folderExists} onClick={() => void run()}>Importovat</button>
                 <BusyMark busy={importing.busy} startedAt={importing.startedAt} label="Import" />
             </div>
-            <WorkRefusal text={importing.error} id="lab-import-error" failed="Import laboratorních výsledků se nedokončil."
+            <WorkRefusal text={importing.error} refused={importing.refused} id="lab-import-error" failed="Import laboratorních výsledků se nedokončil."
                 stays="Výsledky souborů načtených před přerušením zůstávají, ostatní se načtou při příštím importu; žádný výsledek se nezapíše dvakrát." />
             {outcome && <ImportOutcome result={outcome} />}
             <details class="sample-note">

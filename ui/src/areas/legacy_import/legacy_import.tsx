@@ -108,7 +108,7 @@ export function LegacyImport(props: { work: LongWork; offerBackup: (what: string
                 </div>
             )}
             {log.length > 0 && <ImportLog lines={log} />}
-            <WorkRefusal text={work.errorFor('import')} id="import-error" failed="Převzetí dat ze staršího programu se nedokončilo."
+            <WorkRefusal text={work.errorFor('import')} refused={work.refusedFor('import')} id="import-error" failed="Převzetí dat ze staršího programu se nedokončilo."
                 stays="Data se převádějí celá, nebo vůbec, takže v databázi zůstávají dosavadní data." />
         </Form>
     );
