@@ -2,7 +2,22 @@
 
 namespace talvoran {
 
+namespace {
+
 constexpr std::string_view white_space = " \t\r\n";
+
+/// Steps over a byte inside a JSON string, its escape included: true while `at` was inside one, which then ends at
+/// its closing quote.
+bool inside_string(std::string_view text, std::size_t& at, bool& in_string) {
+    if (!in_string) return false;
+    if (text[at] == '\\')
+        ++at;
+    else if (text[at] == '"')
+        in_string = false;
+    return true;
+}
+
+}  // namespace
 
 std::vector<std::string_view> json_array_runs(std::string_view array, std::size_t bytes) {
     if (array.size() < 2 || array.front() != '[') return {};
@@ -11,14 +26,8 @@ std::vector<std::string_view> json_array_runs(std::string_view array, std::size_
     int depth = 0;
     bool in_string = false;
     for (std::size_t at = 1; at < array.size(); ++at) {
+        if (inside_string(array, at, in_string)) continue;
         const char c = array[at];
-        if (in_string) {
-            if (c == '\\')
-                ++at;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
         switch (c) {
             case '"':
                 in_string = true;
@@ -57,14 +66,8 @@ std::size_t json_bracketed_length(std::string_view text) {
     int depth = 0;
     bool in_string = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
+        if (inside_string(text, at, in_string)) continue;
         const char c = text[at];
-        if (in_string) {
-            if (c == '\\')
-                ++at;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
         if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
