@@ -106,6 +106,14 @@ protected:
                        practice, side_pattern(practice, "obnova"), side_pattern(practice, "pred_obnovou")) == 0;
         });
     }
+    /// The server lets a dead program's lock go only once it has seen its connection closed, which may come after
+    /// its statements ended: until then a restore alive holds it, as far as any station can tell.
+    void wait_for_the_dead_programs_lock() const {
+        wait_until("the dead program's lock goes with its connection", [&] {
+            return live().one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))",
+                                            std::string(whole_database_lock)) == 1;
+        });
+    }
     /// The names that the restores of `practice` give the databases beside it, of one kind, as a pattern of LIKE.
     static std::string side_pattern(const std::string& practice, std::string_view kind) {
         return replace_all(fmt::format("{}__{}_", practice, kind), "_", "\\_") + "%";
@@ -543,10 +551,7 @@ TEST_F(InterruptedRestoreTest,
         wait_until("the swap is over", [&] { return swaps().empty(); });
         report.execute("COMMIT");
         wait_for_the_dead_programs_statements(database);
-        wait_until("the dead program's lock goes with its connection", [&] {
-            return live().one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))",
-                                            std::string(whole_database_lock)) == 1;
-        });
+        wait_for_the_dead_programs_lock();
         ASSERT_EQ(fingerprint(), earlier);
 
         std::string message;
@@ -581,8 +586,10 @@ TEST_F(InterruptedRestoreTest, TwoStationsStartedAtOnceAfterAKilledRestoreTellIt
         EXPECT_EQ(working.run("save_calendar_event", event).text, being_restored);
         killed->kill();
         wait_for_the_dead_programs_statements(database);
+        wait_for_the_dead_programs_lock();
         ASSERT_EQ(restore_databases_left(), 1);
-        EXPECT_TRUE(working.run("save_calendar_event", event).ok) << "not locked out";
+        const auto after_death = working.run("save_calendar_event", event);
+        EXPECT_TRUE(after_death.ok) << "not locked out: " << after_death.text;
 
         // Both start at once: one finishes the restore, the other waits for it and finds it finished.
         auto first = start_station("stanice_a", database);
