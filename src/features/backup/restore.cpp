@@ -242,6 +242,46 @@ constexpr unsigned folder_not_removed = 1010;
 /// The mark's token in a database whose folder the server could not remove: restores pass it over.
 constexpr std::string_view abandoned_token = "opustena";
 
+/// The mark's token in a database whose tables a restore dropped and whose folder stays until the server's log has no
+/// rename of a table's file into it left to replay: a server that crashed before its next checkpoint would otherwise
+/// replay a rename of a file that went there and back into a folder that is no longer there, and not start.
+constexpr std::string_view emptied_token = "vyprazdnena";
+
+/// Where the server's log stands now and where its last checkpoint: what a crash replays lies between.
+struct LogPositions {
+    std::uint64_t current = 0;
+    std::uint64_t checkpoint = 0;
+};
+
+std::optional<LogPositions> log_positions(const Db& db) {
+    LogPositions positions;
+    int found = 0;
+    for (const auto& [name, value] : db.all<std::tuple<std::string, std::string>>(
+             "SELECT UPPER(variable_name), variable_value FROM information_schema.global_status WHERE variable_name "
+             "IN ('INNODB_LSN_CURRENT', 'INNODB_LSN_LAST_CHECKPOINT')")) {
+        std::uint64_t number = 0;
+        if (std::from_chars(value.data(), value.data() + value.size(), number).ec != std::errc{}) continue;
+        (name == "INNODB_LSN_CURRENT" ? positions.current : positions.checkpoint) = number;
+        ++found;
+    }
+    if (found != 2) return std::nullopt;
+    return positions;
+}
+
+/// Whether a crash of the server now would replay nothing that it logged up to `position`. A log begun anew, behind
+/// it, holds nothing of it either; a server that does not tell its log is taken at its word that nothing waits.
+bool log_replays_nothing_before(const std::optional<LogPositions>& log, std::uint64_t position) {
+    return !log || log->checkpoint >= position || log->current < position;
+}
+
+/// How a database beside the practice goes once its tables are dropped.
+enum class FolderGoes {
+    /// With them: no file of its went anywhere and back.
+    now,
+    /// Once the server's checkpoint is past this moment, where a file of its may have gone there and back.
+    once_replayed,
+};
+
 /// A database beside the practice that the server emptied and could not remove, since a server killed while it
 /// dropped tables left files in its folder that it does not know.
 class FolderLeft : public Failure {
@@ -303,6 +343,8 @@ struct SideDatabase {
     Kind kind = Kind::absent;
     /// Gone only at the very end of its drop, or not yet made at the very beginning.
     std::optional<RestoreMark> mark;
+    /// Of the practice's restores, emptied, its folder waiting for the server's checkpoint.
+    bool emptied = false;
 };
 
 SideDatabase side_database(const Db& db, const std::string& practice, const std::string& name) {
@@ -324,6 +366,8 @@ SideDatabase side_database(const Db& db, const std::string& practice, const std:
         }
         if (!row) return {name, Kind::restores, {}};
         const auto& [owner, token, computer, zip_path, started, generation] = *row;
+        // One that a restore emptied waits for the server's log alone.
+        if (owner == practice && token == emptied_token) return {name, Kind::others, {}, true};
         // Another practice's, whose name is cut short to the same; or one whose folder the server could not remove,
         // which holds nothing of anyone's now.
         if (owner != practice || token == abandoned_token) return {name, Kind::others, {}};
@@ -343,11 +387,26 @@ SideDatabase side_database(const Db& db, const std::string& practice, const std:
 }
 
 /// Every table but the mark first, then the database with it: a drop cut short at any point leaves it marked.
-void drop_tables_and_database(const Db& db, const std::string& database) {
+void drop_tables_and_database(const Db& db, const std::string& practice, const std::string& database, FolderGoes goes) {
     std::vector<std::string> tables;
     for (const std::string& table : tables_of(db, database))
         tables.push_back(backticked(database) + "." + backticked(table));
     if (!tables.empty()) db.execute("DROP TABLE IF EXISTS " + join(tables, ", "));
+    if (goes == FolderGoes::once_replayed) {
+        const auto log = log_positions(db);
+        if (log && !log_replays_nothing_before(log, log->current)) {
+            // Its mark says so, with the moment that the checkpoint must pass; a start or a restore drops it then.
+            db.execute(
+                fmt::format("CREATE TABLE IF NOT EXISTS {}.{} (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe "
+                            "VARCHAR(64) NOT NULL, token VARCHAR(64) NOT NULL, stanice VARCHAR(255) NOT NULL, "
+                            "soubor TEXT NOT NULL, zahajena VARCHAR(32) NOT NULL, generace CHAR(36) NOT NULL)",
+                            backticked(database), backticked(mark_table)));
+            db.execute(fmt::format("REPLACE INTO {}.{} VALUES (1, ?, ?, '', ?, '', '')", backticked(database),
+                                   backticked(mark_table)),
+                       practice, std::string(emptied_token), std::to_string(log->current));
+            return;
+        }
+    }
     try {
         db.execute("DROP DATABASE IF EXISTS " + backticked(database));
     } catch (const DbError& error) {
@@ -371,18 +430,47 @@ void drop_tables_and_database(const Db& db, const std::string& database) {
     }
 }
 
-void drop_side_database(const Db& db, const std::string& database) {
+void drop_side_database(const Db& db, const std::string& practice, const std::string& database, FolderGoes goes) {
     // Keys between its tables would hold the drop; the connection's own checks come back after it.
     const auto checks = db.one<std::int64_t>("SELECT @@SESSION.foreign_key_checks");
     db.execute("SET SESSION FOREIGN_KEY_CHECKS = 0");
     std::exception_ptr dropped;
     try {
-        drop_tables_and_database(db, database);
+        drop_tables_and_database(db, practice, database, goes);
     } catch (const std::runtime_error&) {
         dropped = std::current_exception();
     }
     db.execute(fmt::format("SET SESSION FOREIGN_KEY_CHECKS = {}", checks));
     if (dropped) std::rethrow_exception(dropped);
+}
+
+/// Drops each database of the practice's restores that waited, emptied, for the server's checkpoint, once it is past.
+/// Gives what is to be told of a folder that the server could not remove, or "".
+std::string drop_emptied_side_databases(const Db& db, const std::string& practice) {
+    std::string folder_left;
+    std::optional<std::optional<LogPositions>> log;
+    for (const std::string& database : side_names_on_server(db, practice)) {
+        std::optional<std::tuple<std::string, std::string, std::string>> mark;
+        try {
+            mark = db.first<std::tuple<std::string, std::string, std::string>>(fmt::format(
+                "SELECT praxe, token, soubor FROM {}.{} WHERE id = 1", backticked(database), backticked(mark_table)));
+        } catch (const DbError& error) {
+            if (!error.is_missing_table_or_column()) throw;
+        }
+        if (!mark || std::get<0>(*mark) != practice || std::get<1>(*mark) != emptied_token) continue;
+        const std::string& emptied_at = std::get<2>(*mark);
+        std::uint64_t position = 0;
+        if (std::from_chars(emptied_at.data(), emptied_at.data() + emptied_at.size(), position).ec != std::errc{})
+            continue;
+        if (!log) log = log_positions(db);
+        if (!log_replays_nothing_before(*log, position)) continue;
+        try {
+            drop_tables_and_database(db, practice, database, FolderGoes::now);
+        } catch (const FolderLeft& left_there) {
+            folder_left = left_there.what();
+        }
+    }
+    return folder_left;
 }
 
 /// A database of the restore's names that no restore made is another's, perhaps another practice's: it stays.
@@ -906,6 +994,8 @@ struct LeftRestore {
     std::optional<RestoreMark> mark;
     /// Whether the practice holds the backup's data.
     bool swapped = false;
+    /// Whether a database that a restore emptied waits for the server's checkpoint.
+    bool emptied_waiting = false;
 };
 
 LeftRestore left_restore(const Db& db, const std::string& practice) {
@@ -915,6 +1005,7 @@ LeftRestore left_restore(const Db& db, const std::string& practice) {
     // tells whether it was swapped in, is the last to go.
     for (const std::string& database : side_names_on_server(db, practice)) {
         SideDatabase side = side_database(db, practice, database);
+        left.emptied_waiting = left.emptied_waiting || side.emptied;
         if (side.kind != SideDatabase::Kind::restores) continue;
         left.databases.push_back(database);
         if (!side.mark) continue;
@@ -930,9 +1021,15 @@ LeftRestore left_restore(const Db& db, const std::string& practice) {
 /// Gives what is to be told of a folder that the server could not remove, or "".
 std::string finish_left_restore(const Db& db, const std::string& practice, const LeftRestore& left) {
     std::string folder_left;
+    // The copy of the earlier data is made just before the swap: where it is, the swap may have moved files there
+    // and back, or a server's recovery of it moved them back.
+    const std::string earlier_begins = side_base(practice, 40) + std::string(earlier_infix);
+    const bool swap_began = std::ranges::any_of(left.databases, [&](const std::string& database) {
+        return database.starts_with(earlier_begins) || database == shared_restore_databases(practice).earlier;
+    });
     for (const std::string& database : left.databases) {
         try {
-            drop_side_database(db, database);
+            drop_side_database(db, practice, database, swap_began ? FolderGoes::once_replayed : FolderGoes::now);
         } catch (const FolderLeft& left_there) {
             folder_left = left_there.what();
         }
@@ -1031,6 +1128,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     // No restore runs beside this one: what one left, wherever it was begun, is closed first, as its station's next
     // start would close it.
     if (const auto closed = failure_of([&] {
+            drop_emptied_side_databases(db, login.database);
             finish_cut_short_swaps(db, login.database);
             LeftRestore left = left_restore(db, login.database);
             const bool put_back = put_back_unswapped_mark(db, MarkOf::own_work);
@@ -1060,6 +1158,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     in_loaded.database = names.loaded;
 
     bool others_checked = false;
+    // A swap that failed may have moved the practice's files and back.
+    bool swap_failed = false;
     const auto undo = [&] {
         if (loader.made) drop_loading_account(db, login.database);
         if (!others_checked) return;
@@ -1068,7 +1168,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             if (swap_cut_short(db, names.earlier, names.loaded)) return;
             for (const std::string& database : {names.earlier, names.loaded}) {
                 if (side_database(db, login.database, database).kind == SideDatabase::Kind::restores)
-                    drop_side_database(db, database);
+                    drop_side_database(db, login.database, database,
+                                       swap_failed ? FolderGoes::once_replayed : FolderGoes::now);
             }
         });
     };
@@ -1166,7 +1267,9 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             // waited for, and lands in the data that it was meant for.
             mark_swap_pending(db);
             try {
+                swap_failed = true;
                 swap_tables(db, login.database, names);
+                swap_failed = false;
             } catch (const SwapCutShort&) {
                 cut_short = true;
                 throw;
@@ -1367,6 +1470,7 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
     std::string notice;
     if (const auto e = failure_of([&] {
             const LeftRestore seen = left_restore(db, login.database);
+            if (seen.emptied_waiting) notice = drop_emptied_side_databases(db, login.database);
             const bool untold = restore_untold(db);
             // A take-over's mark is the take-over's to clear.
             const DataMarks marks = stored_data_marks(db);

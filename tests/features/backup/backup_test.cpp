@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "schema/schema.h"
 #include "support/command_test.h"
+#include "support/side_databases.h"
 
 namespace talvoran::test {
 namespace {
@@ -1094,6 +1095,10 @@ TEST_F(BackupTest, ASideDatabaseWhoseFolderTheServerCannotRemoveIsToldOnceAndHol
         connection::connect_database(workstation.state());
         return workstation.call("get_system_status")["dbMessage"].get<std::string>();
     };
+    // Its tables go at once; its folder, which a swap may have moved files into and back out of, once the server's
+    // checkpoint is past, and only then is it found that it cannot go.
+    EXPECT_THAT(start(), HasSubstr("zanechala na serveru svou pracovní databázi; ta je nyní odstraněna"));
+    checkpoint_the_server(root);
     EXPECT_THAT(start(), HasSubstr(fmt::format("Databázový server vyprázdnil pracovní databázi nedokončené obnovy "
                                                "`{}`, ale nemohl odstranit její složku",
                                                earlier)));
@@ -1188,10 +1193,16 @@ TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreFromWhatTheServerHoldsAnd
         round.left();
         // A start that dies before its status is given: the next one tells what it finished.
         connection::connect_database(workstation.state());
-        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+        const std::string beside = replace_all(database, "_", "\\_") + "\\_\\_%";
+        EXPECT_EQ(side_databases_holding_anything(root, beside), 0);
         EXPECT_EQ(start(), round.told);
-        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
+        EXPECT_EQ(side_databases_holding_anything(root, beside), 0);
         EXPECT_EQ(start(), connected) << "said once";
+        // Where the swap may have begun, the databases' folders wait for the server's checkpoint, and go at the
+        // first start after it.
+        checkpoint_the_server(root);
+        EXPECT_EQ(start(), connected);
+        EXPECT_EQ(count(fmt::format("information_schema.schemata WHERE schema_name LIKE '{}\\_\\_%'", database)), 0);
         db.execute("UPDATE stav_dat SET generace = ?", practice_mark);
     }
     EXPECT_EQ(checksums(), before);

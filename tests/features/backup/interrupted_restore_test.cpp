@@ -15,6 +15,7 @@
 #include "support/database_server.h"
 #include "support/driver_process.h"
 #include "support/sandbox.h"
+#include "support/side_databases.h"
 #include "support/timing.h"
 #include "support/workstation.h"
 
@@ -193,10 +194,17 @@ protected:
     /// Whether a restore has made its databases beside the practice: it drops them only once the restore is whole,
     /// which can be before its answer leaves.
     bool restore_marked() const { return restore_databases_left() > 0; }
+    /// The databases of the practice's restores that hold what a restore works on: one that a restore emptied waits
+    /// only for the server's checkpoint, which the tests' servers may not reach, and holds nothing but its mark.
     std::int64_t restore_databases_left(const std::string& practice) const {
-        return server.connect().one<std::int64_t>(
-            "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name LIKE ? OR schema_name LIKE ?",
-            side_pattern(practice, "obnova"), side_pattern(practice, "pred_obnovou"));
+        const Db root = server.connect();
+        std::int64_t left = 0;
+        for (const std::string& name : root.all<std::string>(
+                 "SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ? OR schema_name LIKE ?",
+                 side_pattern(practice, "obnova"), side_pattern(practice, "pred_obnovou"))) {
+            if (!emptied_side_database(root, name)) ++left;
+        }
+        return left;
     }
     std::int64_t restore_databases_left() const { return restore_databases_left(database); }
 

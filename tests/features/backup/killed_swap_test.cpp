@@ -317,6 +317,12 @@ TEST_F(KilledSwapTest, ASwapWhoseSecondRenameIsRefusedLeavesThePracticeAsItWasAn
     EXPECT_EQ(fingerprint(), before);
     EXPECT_EQ(tables_beside_the_practice(), 0);
     EXPECT_THAT(status_at_start(), Not(HasSubstr("Obnova dat ze zálohy")));
+    // The practice's files went into the copy's folder and back: a power cut before the server's next checkpoint
+    // has its recovery replay both moves, which it can only where the folder is still there.
+    server.kill();
+    server.start();
+    EXPECT_EQ(fingerprint(), before);
+    EXPECT_THAT(status_at_start(), Not(HasSubstr("Obnova dat ze zálohy")));
 
     const auto again = start_driver();
     EXPECT_TRUE(again->run(1, "restore_database_backup_zip", {{"zipPath", archive}}).contains("ok"));
