@@ -121,9 +121,9 @@ public:
             return *this;
         }
         /// A list of lines of the save named last, each compared with its own row by its id; `of_record` finds the
-        /// record's lines by its id.
+        /// record's stored lines by its id (empty where they lie in the record's row).
         Entry& compares_lines(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row,
-                              std::string_view of_record = {}) {
+                              std::string_view of_record) {
             command_.records.back().lines.push_back({list, &fields, row, {}, of_record});
             return *this;
         }
@@ -136,7 +136,7 @@ public:
         /// A list saved on its own, the argument `list`, compared member by member with the list as read ("read"):
         /// each member by its key in its row, "FROM … WHERE id = ?"; `stored` finds all the members stored now.
         Entry& compares_list(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row,
-                             std::string_view stored = {}) {
+                             std::string_view stored) {
             command_.lists.push_back({list, &fields, row, {}, stored});
             return *this;
         }
