@@ -188,16 +188,6 @@ std::vector<ListMember> read_declared(const Db& db, const ComparedLines& declare
     return read_compared(db, declared_stored(declared), record, list.as_declared(declared), extra, also);
 }
 
-/// What a declared list stores: its stored lines read once and locked by the declaration, merged member by member
-/// with what this station sent and read by the declaration's fields.
-template <Record T>
-std::vector<Merged<T>> merge_declared(const Db& db, const ComparedLines& declared, const Params& record,
-                                      const std::vector<T>& sent, const std::vector<T>& read,
-                                      const ComparedList<T>& list) {
-    const ComparedList<T> compared = list.as_declared(declared);
-    return merge_compared(sent, read, read_declared(db, declared, record, compared), compared);
-}
-
 /// `as_merged` over a feature's records.
 template <Record T>
 T as_merged(const T& sent, const T& merged, const std::vector<ComparedField>& fields) {
