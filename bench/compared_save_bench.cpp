@@ -46,6 +46,7 @@ Pair measure(test::Workstation& workstation, const CommandTable& table, std::str
         Json values = parse_json(text);
         Arguments taken(command, values);
         Call call(workstation.state(), workstation.window());
+        call.declare_lists(declared_lists(handler));
         handler.run(call, taken);
     };
     std::vector<double> merged_times;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/failure.h"
+#include "db/compared_list.h"
 #include "db/db.h"
 #include "records/writer.h"
 
@@ -37,6 +39,14 @@ public:
     void tell_held_as(std::function<std::string_view()> not_done) { held_not_done_ = std::move(not_done); }
     /// The fields of the rows that the command saves, by which a refused value is told: see `Db::naming_fields`.
     void name_fields_as(std::shared_ptr<const FieldNames> names) { field_names_ = std::move(names); }
+    /// The lists that the command table declares for the command's saves, which the runner reads and merges.
+    void declare_lists(std::vector<const ComparedLines*> lists) { declared_ = std::move(lists); }
+    /// The declaration of the list `list`: a save that rewrites a list it does not declare is a fault of the program.
+    const ComparedLines& declared(std::string_view list) const {
+        for (const ComparedLines* each : declared_)
+            if (each->list == list) return *each;
+        fail("Seznam „{}“ není u příkazu ohlášen v tabulce příkazů.", list);
+    }
 
     AppState& state() const { return state_; }
     platform::Window& window() const { return window_; }
@@ -82,6 +92,7 @@ private:
     std::size_t sent_ahead_ = 0;
     std::function<std::string_view()> held_not_done_;
     std::shared_ptr<const FieldNames> field_names_;
+    std::vector<const ComparedLines*> declared_;
     bool checks_session_ = true;
     bool writes_rows_ = false;
     std::vector<std::string> row_keys_;

@@ -55,4 +55,12 @@ void CommandTable::allow_outside_session(std::string_view name) {
     found->second.outside_session = true;
 }
 
+std::vector<const ComparedLines*> declared_lists(const CommandTable::Command& command) {
+    std::vector<const ComparedLines*> lists;
+    for (const StoredRecord& record : command.records)
+        for (const ComparedLines& lines : record.lines) lists.push_back(&lines);
+    for (const ComparedLines& list : command.lists) lists.push_back(&list);
+    return lists;
+}
+
 }  // namespace talvoran

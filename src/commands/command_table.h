@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/call.h"
+#include "db/compared_list.h"
 #include "records/writer.h"
 
 namespace talvoran {
@@ -46,21 +47,6 @@ inline constexpr bool is_list<std::vector<T>> = true;
 
 /// What a command does with a stored record that one of its arguments names.
 enum class RecordAct { save, remove, write_file, print, send, check, make_from };
-
-/// A list of lines that a compared save rewrites: each line is compared with a row of its own, by its id, as the
-/// record's fields are with the record's row.
-struct ComparedLines {
-    /// The list's key in the saved record, e.g. "procedures".
-    std::string_view list;
-    const std::vector<ComparedField>* fields;
-    /// "FROM … WHERE …" of a line's row, which takes the line's id and then what the record's row takes. Empty where
-    /// the lines have no rows of their own but lie, in order, in the record's row: each field's expression reads it
-    /// there at the line's place, its one `?`, counted from 0.
-    std::string_view row;
-    /// Of a list of ids of stored records of this kind, such as the batches that an invoice bills, with no fields
-    /// (`fields` null): `row` is then "SELECT id FROM … WHERE …" of the ids that the record holds now, by its id.
-    std::string_view members = {};
-};
 
 /// A stored record that a command acts on: it is read again, in the transaction that acts on it, and a record gone
 /// is refused with the sentence of the act.
@@ -134,9 +120,11 @@ public:
             command_.records.back().compared_row_also = row_also;
             return *this;
         }
-        /// A list of lines of the save named last, each compared with its own row by its id.
-        Entry& compares_lines(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row) {
-            command_.records.back().lines.push_back({list, &fields, row});
+        /// A list of lines of the save named last, each compared with its own row by its id; `of_record` finds the
+        /// record's stored lines by its id (empty where they lie in the record's row).
+        Entry& compares_lines(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row,
+                              std::string_view of_record) {
+            command_.records.back().lines.push_back({list, &fields, row, {}, of_record});
             return *this;
         }
         /// A list of ids of records of `kind` that the save named last holds, compared member by member; `stored`
@@ -146,9 +134,10 @@ public:
             return *this;
         }
         /// A list saved on its own, the argument `list`, compared member by member with the list as read ("read"):
-        /// each member by its key in its row, "FROM … WHERE id = ?".
-        Entry& compares_list(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row) {
-            command_.lists.push_back({list, &fields, row});
+        /// each member by its key in its row, "FROM … WHERE id = ?"; `stored` finds all the members stored now.
+        Entry& compares_list(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row,
+                             std::string_view stored) {
+            command_.lists.push_back({list, &fields, row, {}, stored});
             return *this;
         }
         Entry& deletes(std::string_view kind, std::string_view id) { return acts(kind, id, RecordAct::remove); }
@@ -227,5 +216,8 @@ private:
 
     std::map<std::string, Command, std::less<>> commands_;
 };
+
+/// Every list that the command's saves declare, of lines, of members and saved on their own.
+std::vector<const ComparedLines*> declared_lists(const CommandTable::Command& command);
 
 }  // namespace talvoran

@@ -93,7 +93,8 @@ std::shared_ptr<const FieldNames> field_names_of(const CommandTable::Command& co
     for (const StoredRecord& record : command.records) {
         if (record.compared == nullptr) continue;
         add(record.compared_row, *record.compared, {});
-        for (const ComparedLines& lines : record.lines) add(lines.row, *lines.fields, lines.list);
+        for (const ComparedLines& lines : record.lines)
+            if (lines.fields != nullptr) add(lines.row, *lines.fields, lines.list);
     }
     for (const WrittenFields& written : command.also_writes) {
         if (!names) names = std::make_shared<FieldNames>();
@@ -163,6 +164,7 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         Call call(state_, window_);
         call.tell_held_as(not_done);
         call.name_fields_as(field_names_of(found->second));
+        call.declare_lists(declared_lists(found->second));
         if (found->second.outside_session) call.skip_session_check();
         call.send_ahead_to(std::move(ahead));
         if (rows) call.write_rows(std::move(keys));

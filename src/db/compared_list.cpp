@@ -262,4 +262,26 @@ std::vector<std::int64_t> merge_keys(const std::vector<std::int64_t>& sent, cons
     return merged;
 }
 
+std::string_view declared_stored(const ComparedLines& declared) {
+    if (declared.stored.empty() || declared.fields == nullptr)
+        fail("Seznam „{}“ neříká v tabulce příkazů, jak se čtou jeho uložené řádky.", declared.list);
+    return declared.stored;
+}
+
+std::vector<std::int64_t> read_declared_keys(const Db& db, const ComparedLines& members, const Params& record) {
+    if (members.members.empty() || members.row.empty())
+        fail("Seznam „{}“ neříká v tabulce příkazů, jak se čtou jeho uložené členy.", members.list);
+    std::vector<std::int64_t> keys;
+    db.each_row(fmt::format("{} ORDER BY id FOR UPDATE", members.row), record,
+                [&](const Row& row) { keys.push_back(row.get<std::int64_t>(0)); });
+    return keys;
+}
+
+MergedKeys merge_declared_keys(const Db& db, const ComparedLines& members, const Params& record,
+                               const std::vector<std::int64_t>& sent, const std::vector<std::int64_t>& read) {
+    MergedKeys keys{.stored = read_declared_keys(db, members, record), .merged = {}};
+    keys.merged = merge_keys(sent, read, keys.stored);
+    return keys;
+}
+
 }  // namespace talvoran

@@ -15,6 +15,25 @@
 
 namespace talvoran {
 
+/// A list that a compared save rewrites, as the command table declares it: each line is compared with a row of its
+/// own, by its id, as the record's fields are with the record's row.
+struct ComparedLines {
+    /// The list's key in the saved record, e.g. "procedures".
+    std::string_view list;
+    const std::vector<ComparedField>* fields;
+    /// "FROM … WHERE …" of a line's row, which takes the line's id and then what the record's row takes. Empty where
+    /// the lines have no rows of their own but lie, in order, in the record's row: each field's expression reads it
+    /// there at the line's place, its one `?`, counted from 0.
+    std::string_view row;
+    /// Of a list of ids of stored records of this kind, such as the batches that an invoice bills, with no fields
+    /// (`fields` null): `row` is then "SELECT CAST(… AS SIGNED) AS id FROM … WHERE …" of the ids that the record
+    /// holds now, by its id.
+    std::string_view members = {};
+    /// "FROM … WHERE …" of all the lines that the record holds now, by what the record's row takes (or of all the
+    /// members of a list saved on its own), in their order: what the runner reads and locks.
+    std::string_view stored = {};
+};
+
 /// How a refusal names a member of a list, e.g. {"Položku", "U položky", "z dokladu"}.
 struct ListWords {
     /// The member as a sentence begins with it.
@@ -80,14 +99,38 @@ std::vector<ListMember> read_members(const Db& db, std::string_view from_where, 
                                      const std::vector<std::string>& extra = {},
                                      const std::function<void(std::size_t, const Row&, std::size_t)>& also = {});
 
-/// A declared list of records: how a member is keyed and named, the fields compared, and the refusal's words.
+/// The declaration's read of the stored lines; a list declared without one is a fault of the program.
+std::string_view declared_stored(const ComparedLines& declared);
+
+/// The ids that a record holds now in a declared list of members (`ComparedLines::members`), read once by the
+/// declared select with `record`, the record's id, and locked until the save's transaction ends.
+std::vector<std::int64_t> read_declared_keys(const Db& db, const ComparedLines& members, const Params& record);
+
+/// A declared list of members, merged as `merge_keys` does: `stored` as the declaration read it, `merged` what the
+/// save stores.
+struct MergedKeys {
+    std::vector<std::int64_t> stored;
+    std::vector<std::int64_t> merged;
+};
+MergedKeys merge_declared_keys(const Db& db, const ComparedLines& members, const Params& record,
+                               const std::vector<std::int64_t>& sent, const std::vector<std::int64_t>& read);
+
+/// How a feature's records of a declared list are keyed and named, and the refusal's words; the fields compared are
+/// the declaration's.
 template <Record T>
 struct ComparedList {
     /// None, or 0 and less, for a member that the save adds.
     std::function<std::optional<std::int64_t>(const T&)> key;
     std::function<std::string(const T&)> name;
-    const std::vector<ComparedField>* fields;
+    const std::vector<ComparedField>* fields = nullptr;
     ListWords words;
+
+    /// The same with the fields that `declared` compares.
+    ComparedList as_declared(const ComparedLines& declared) const {
+        ComparedList list = *this;
+        list.fields = declared.fields;
+        return list;
+    }
 };
 
 template <Record T>
@@ -134,6 +177,15 @@ std::vector<ListMember> read_compared(const Db& db, std::string_view from_where,
     auto members = read_members(db, from_where, params, *list.fields, parse_json(to_json(T{})), extra, also);
     for (ListMember& member : members) member.name = list.name(from_json<T>(member.values));
     return members;
+}
+
+/// The stored lines of a declared list (`ComparedLines::stored`), read once with `record` and locked, compared by
+/// the declaration's fields.
+template <Record T>
+std::vector<ListMember> read_declared(const Db& db, const ComparedLines& declared, const Params& record,
+                                      const ComparedList<T>& list, const std::vector<std::string>& extra = {},
+                                      const std::function<void(std::size_t, const Row&, std::size_t)>& also = {}) {
+    return read_compared(db, declared_stored(declared), record, list.as_declared(declared), extra, also);
 }
 
 /// `as_merged` over a feature's records.

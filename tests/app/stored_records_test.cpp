@@ -1506,6 +1506,12 @@ public:
             key_.emplace_back(list->front()["id"].get<std::int64_t>());
         }
         for (const Param& value : save_.key()) key_.push_back(value);
+        // What the save reads of the record's stored lines finds the line, by the record's key alone.
+        if (!lines_.stored.empty() &&
+            !test_.db.exists(fmt::format("SELECT 1 FROM (SELECT id {}) AS stored WHERE stored.id = ?", lines_.stored),
+                             save_.key(), key_.front()))
+            return fmt::format("the declared read of the stored lines of „{}“ does not find the record's line",
+                               lines_.list);
         const auto as_stored = stored();
         for (std::size_t i = 0; i < lines_.fields->size(); ++i) {
             const ComparedField& field = (*lines_.fields)[i];
@@ -1780,6 +1786,10 @@ TEST_F(StoredRecords, AFieldOfTheRecordAndOneOfALineChangedAtTwoStationsBothStay
                                                record.kind, list));
         }
         for (const ComparedLines& lines : record.lines) {
+            // The runner reads and locks the record's stored lines by the declaration, which says how they are found.
+            if (lines.members.empty() && !lines.row.empty() && lines.stored.empty())
+                failures.push_back(fmt::format("{} ({}): does not declare how the stored lines „{}“ are read", name,
+                                               record.kind, lines.list));
             for (const bool line_first : {false, true}) {
                 ++cases;
                 if (!lines.members.empty()) {

@@ -32,8 +32,10 @@ void add_commands(CommandTable& table) {
     table.add("update_billing_document", update_billing_document, {"input", "read"})
         .saves("batch_document", "input.documentId", batch_document_compared_fields(),
                "FROM davka_doklady WHERE id = ?")
-        .compares_lines("procedures", batch_document_procedure_fields(), batch_document_procedure_row)
-        .compares_lines("zulpItems", batch_document_item_fields(), batch_document_item_row);
+        .compares_lines("procedures", batch_document_procedure_fields(), batch_document_procedure_row,
+                        batch_document_procedures_stored)
+        .compares_lines("zulpItems", batch_document_item_fields(), batch_document_item_row,
+                        batch_document_items_stored);
     table.add("release_billing_document_for_correction", release_billing_document_for_correction, {"input"})
         .saves("batch_document", "input.documentId");
     table.add("release_patient_item_for_correction", release_patient_item_for_correction, {"input"})

@@ -203,18 +203,15 @@ struct LineKind {
     /// "Počet výkonu 09543", "Počet odebraného výkonu 09543".
     std::string_view of_line;
     std::string_view of_removed;
-    const std::vector<ComparedField>& fields;
 };
 
 const LineKind& procedure_kind() {
-    static const LineKind kind{"davka_vykony", "procedures", "výkonu", "odebraného výkonu",
-                               batch_document_procedure_fields()};
+    static const LineKind kind{"davka_vykony", "procedures", "výkonu", "odebraného výkonu"};
     return kind;
 }
 
 const LineKind& item_kind() {
-    static const LineKind kind{"davka_polozky_l", "zulpItems", "položky", "odebrané položky",
-                               batch_document_item_fields()};
+    static const LineKind kind{"davka_polozky_l", "zulpItems", "položky", "odebrané položky"};
     return kind;
 }
 
@@ -255,12 +252,11 @@ UpdateBillingDocumentZulpInput in_compared_form(UpdateBillingDocumentZulpInput l
 /// that was read is taken off. Without what the station read, the lines sent are the whole list. A line with an id
 /// is written over its row; one without is added.
 template <class Line>
-std::vector<Line> merged_lines(const Db& db, const LineKind& kind, std::int64_t document,
+std::vector<Line> merged_lines(const Db& db, const LineKind& kind, const ComparedLines& declared, std::int64_t document,
                                const std::vector<Line>& listed, const std::optional<std::vector<Line>>& read) {
-    const ComparedList<Line> list{
+    const ComparedList<Line> list = ComparedList<Line>{
         .key = [](const Line& line) { return line.id; },
         .name = [](const Line& line) { return code_of(line); },
-        .fields = &kind.fields,
         .words = {.member = "Řádek",
                   .at_member = "U řádku",
                   .from = "z dokladu",
@@ -277,8 +273,8 @@ std::vector<Line> merged_lines(const Db& db, const LineKind& kind, std::int64_t 
                               "Řádek {} {} {}: smazala jej. Nic nebylo uloženo a co jste zapsali, zůstalo ve "
                               "formuláři; uložením znovu jej přidáte jako nový, nebo jej odeberte.",
                               kind.of_line, code, changed_elsewhere);
-                      }}};
-    const auto stored = read_compared(db, fmt::format("FROM {} WHERE doklad_id = ?", kind.table), {document}, list);
+                      }}}.as_declared(declared);
+    const auto stored = read_declared(db, declared, {document}, list);
     std::vector<Line> sent, as_read;
     for (const Line& line : listed)
         if (!code_of(line).empty()) sent.push_back(in_compared_form(line));
@@ -300,7 +296,7 @@ std::vector<Line> merged_lines(const Db& db, const LineKind& kind, std::int64_t 
             // Added elsewhere: it stays as stored.
             continue;
         } else if (merged.origin == MergedMember::Origin::stored) {
-            merged.member = as_merged(*found->second, merged.member, kind.fields);
+            merged.member = as_merged(*found->second, merged.member, *declared.fields);
         }
         lines.push_back(std::move(merged.member));
     }
@@ -311,11 +307,11 @@ std::vector<Line> merged_lines(const Db& db, const LineKind& kind, std::int64_t 
 }
 
 /// The input with its lines as `merged_lines` gives them.
-UpdateBillingDocumentInput with_merged_lines(const Db& db, UpdateBillingDocumentInput input,
+UpdateBillingDocumentInput with_merged_lines(const Db& db, const Call& call, UpdateBillingDocumentInput input,
                                              const std::optional<UpdateBillingDocumentInput>& read) {
-    input.procedures = merged_lines(db, procedure_kind(), input.document_id, input.procedures,
-                                    read ? std::optional(read->procedures) : std::nullopt);
-    input.zulp_items = merged_lines(db, item_kind(), input.document_id, input.zulp_items,
+    input.procedures = merged_lines(db, procedure_kind(), call.declared("procedures"), input.document_id,
+                                    input.procedures, read ? std::optional(read->procedures) : std::nullopt);
+    input.zulp_items = merged_lines(db, item_kind(), call.declared("zulpItems"), input.document_id, input.zulp_items,
                                     read ? std::optional(read->zulp_items) : std::nullopt);
     return input;
 }
@@ -466,7 +462,7 @@ BillingBatchDetail update_billing_document(Call& call, const UpdateBillingDocume
         if (!document) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
         batch_id = document->batch_id;
         const Db reads = db.on_failure("Chyba načtení dokladu: ");
-        SettledDocument settled = settle(with_merged_lines(reads, input, read));
+        SettledDocument settled = settle(with_merged_lines(reads, call, input, read));
         if (read) compare_stored(reads, settled, *read);
         on_failure("Chyba uložení hlavičky dokladu: ", [&] {
             rewrite(db, settled, *document);

@@ -114,5 +114,8 @@ const std::vector<ComparedField>& batch_document_item_fields();
 /// A line's row by its id and its document's.
 inline constexpr std::string_view batch_document_procedure_row = "FROM davka_vykony WHERE id = ? AND doklad_id = ?";
 inline constexpr std::string_view batch_document_item_row = "FROM davka_polozky_l WHERE id = ? AND doklad_id = ?";
+/// All the document's lines of each kind, by its id.
+inline constexpr std::string_view batch_document_procedures_stored = "FROM davka_vykony WHERE doklad_id = ?";
+inline constexpr std::string_view batch_document_items_stored = "FROM davka_polozky_l WHERE doklad_id = ?";
 
 }  // namespace talvoran::billing

@@ -321,18 +321,18 @@ void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatient
 /// The lines as this station changed them from its read, line by line: a line that another station added, changed or
 /// removed meanwhile stays so, unless this station changed the same one.
 std::vector<CashReceiptLineItem> merged_lines(const StoredReceipt& stored, const SavePatientCashReceiptInput& input,
-                                              const SavePatientCashReceiptInput& read) {
+                                              const SavePatientCashReceiptInput& read, const ComparedLines& declared) {
     const auto now = attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total);
     const ComparedList<CashReceiptLineItem> list{
         .key = [](const CashReceiptLineItem& line) { return std::optional(line.id); },
         .name = [](const CashReceiptLineItem& line) { return line.purpose; },
-        .fields = &receipt_line_compared_fields(),
         .words = {.member = "Položku", .at_member = "U položky", .from = "z dokladu", .list = "items"}};
     std::int64_t last = 0;
     for (const auto* lines : {&now, &read.items})
         for (const CashReceiptLineItem& line : *lines) last = std::max(last, line.id);
     std::vector<CashReceiptLineItem> lines;
-    for (auto& merged : merge_compared(kept_lines(input.items), kept_lines(read.items), now, list)) {
+    for (auto& merged :
+         merge_compared(kept_lines(input.items), kept_lines(read.items), now, list.as_declared(declared))) {
         // A line new here takes a key that no line read or stored has had.
         merged.member.id = merged.key ? *merged.key : ++last;
         lines.push_back(std::move(merged.member));
@@ -342,10 +342,10 @@ std::vector<CashReceiptLineItem> merged_lines(const StoredReceipt& stored, const
 
 /// Lines that this station left as read keep what another station stored there meanwhile.
 void keep_stored_lines(const StoredReceipt& stored, Receipt& receipt, const SavePatientCashReceiptInput& input,
-                       const std::optional<SavePatientCashReceiptInput>& read) {
+                       const std::optional<SavePatientCashReceiptInput>& read, const ComparedLines& declared) {
     if (!read) return;
     if (lines_keyed(*read)) {
-        receipt.lines = settle_receipt_lines(merged_lines(stored, input, *read));
+        receipt.lines = settle_receipt_lines(merged_lines(stored, input, *read, declared));
         return;
     }
     if (lines_unkeyed(kept_lines(input.items)) != lines_unkeyed(kept_lines(read->items))) return;
@@ -355,14 +355,15 @@ void keep_stored_lines(const StoredReceipt& stored, Receipt& receipt, const Save
 }
 
 Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings,
-                     const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read) {
+                     const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read,
+                     const ComparedLines& lines) {
     const std::int64_t id = *receipt.stored_id;
     const StoredReceipt stored = read_stored(db, id);
     refuse_another_patients_row(db, "pokladni_doklady", id, receipt.patient_id,
                                 fmt::format("Pokladní doklad {}", stored.number));
     if (!stored.is_fiscalised()) {
         compare_stored(db, stored, input, read);
-        keep_stored_lines(stored, receipt, input, read);
+        keep_stored_lines(stored, receipt, input, read, lines);
     }
     if (stored.is_fiscalised()) {
         if (stored.is_cancelled || !receipt.is_cancelled || !leaves_unchanged(stored, receipt))
@@ -470,8 +471,8 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     {
         const NamedLock numbering(db, receipt_numbering_lock);
         Transaction transaction(db);
-        stored =
-            receipt.stored_id ? update_stored(db, receipt, settings, input, read) : insert_new(db, receipt, settings);
+        stored = receipt.stored_id ? update_stored(db, receipt, settings, input, read, call.declared("items"))
+                                   : insert_new(db, receipt, settings);
         if (stored.sale) sending.emplace(db, receipt_sending_lock(stored.id));
         transaction.commit();
     }

@@ -18,7 +18,8 @@ void add_commands(CommandTable& table) {
     table.add("get_billing_invoice_detail", get_billing_invoice_detail, {"invoiceId"}).no_stored_record();
     table.add("save_billing_invoice", save_billing_invoice, {"input", "read"})
         .saves("invoice", "input.id", invoice_compared_fields(), "FROM faktury WHERE id = ?")
-        .compares_members("attachedBatchIds", "batch", "SELECT id FROM davky WHERE faktura_id = ?")
+        .compares_members("attachedBatchIds", "batch",
+                          "SELECT CAST(id AS SIGNED) AS id FROM davky WHERE faktura_id = ?")
         .makes_from("batch", "input.attachedBatchIds");
     table.add("save_billing_export_file", save_billing_export_file, {"input"})
         .writes_file("batch", "input.batchId")

@@ -136,12 +136,12 @@ void total_from_batches(const Db& db, std::int64_t invoice_id) {
 /// Writes the invoice's batches as this station changed them from its read: a batch that another station attached or
 /// took off meanwhile stays so, and one attached here that another invoice took meanwhile is refused.
 void attach_batches(const Db& db, std::int64_t invoice_id, const SaveBillingInvoiceInput& input,
-                    const std::optional<SaveBillingInvoiceInput>& read) {
+                    const std::optional<SaveBillingInvoiceInput>& read, const ComparedLines& batches) {
     std::vector<std::int64_t> attached = input.attached_batch_ids;
     if (read) {
-        const auto stored = db.all<std::int64_t>(
-            "SELECT CAST(id AS SIGNED) FROM davky WHERE faktura_id = ? ORDER BY id FOR UPDATE", invoice_id);
-        attached = merge_keys(input.attached_batch_ids, read->attached_batch_ids, stored);
+        auto [stored, merged] =
+            merge_declared_keys(db, batches, {invoice_id}, input.attached_batch_ids, read->attached_batch_ids);
+        attached = std::move(merged);
         const auto& was = read->attached_batch_ids;
         for (const std::int64_t batch : attached) {
             if (std::ranges::find(was, batch) != was.end() || std::ranges::find(stored, batch) != stored.end())
@@ -424,7 +424,7 @@ BillingInvoice save_billing_invoice(Call& call, const SaveBillingInvoiceInput& i
             StoredComparison(with_stored_dates(input), read_dates, compared_invoice_fields())
                 .update(writing, "faktury", columns, "id = ?", {invoice_id});
         }
-        attach_batches(writing, invoice_id, input, read);
+        attach_batches(writing, invoice_id, input, read, call.declared("attachedBatchIds"));
         transaction.commit();
     }
 

@@ -27,7 +27,8 @@ void add_commands(CommandTable& table) {
         .of_patient("input.patientId");
     table.add("get_patient_posouzeni_zs", get_patient_posouzeni_zs, {"patientId"}).no_stored_record();
     table.add("save_adresy_posouzeni_zs", save_adresy_posouzeni_zs, {"items", "read"})
-        .compares_list("items", address_compared_fields(), "FROM adresy_posouzeni_zs WHERE id = ?")
+        .compares_list("items", address_compared_fields(), "FROM adresy_posouzeni_zs WHERE id = ?",
+                       "FROM adresy_posouzeni_zs ORDER BY poradi ASC, id ASC")
         .also_writes("adresy_posouzeni_zs", address_columns, "items")
         .no_stored_record();
     table.add("save_patient_posouzeni_zs", save_patient_posouzeni_zs, {"input", "read"})

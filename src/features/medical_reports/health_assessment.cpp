@@ -257,25 +257,22 @@ AdresaPosouzeniZsItem as_stored(const AdresaPosouzeniZsItem& item) {
 /// Writes the addresses that this station changed from its read, each in its own row: one that another station
 /// changed, added or removed meanwhile stays so, unless this station changed the same one.
 void save_addresses_as_changed(const Db& db, const std::vector<AdresaPosouzeniZsItem>& items,
-                               const std::vector<AdresaPosouzeniZsItem>& read) {
+                               const std::vector<AdresaPosouzeniZsItem>& read, const ComparedLines& addresses) {
     std::vector<AdresaPosouzeniZsItem> sent, was;
     for (const AdresaPosouzeniZsItem& item : items)
         if (!trim_view(item.popis).empty() || !trim_view(item.adresa).empty()) sent.push_back(as_stored(item));
     for (const AdresaPosouzeniZsItem& item : read) was.push_back(as_stored(item));
-    const auto stored = db.all<AdresaPosouzeniZsItem>(
-        "SELECT CAST(id AS SIGNED) AS id, COALESCE(popis, '') AS popis, COALESCE(adresa, '') AS adresa, poradi FROM "
-        "adresy_posouzeni_zs ORDER BY poradi ASC, id ASC FOR UPDATE");
     const ComparedList<AdresaPosouzeniZsItem> list{
         .key = [](const AdresaPosouzeniZsItem& item) { return std::optional(item.id); },
         .name = [](const AdresaPosouzeniZsItem& item) { return item.popis; },
-        .fields = &address_compared_fields(),
         .words = {.member = "Adresu", .at_member = "U adresy", .from = "ze seznamu", .list = "items"}};
-    const auto merged = merge_compared(sent, was, stored, list);
+    const auto stored = read_declared(db, addresses, {}, list);
+    const auto merged = merge_compared(sent, was, stored, list.as_declared(addresses));
     std::set<std::int64_t> kept;
     for (const auto& each : merged)
         if (each.origin != MergedMember::Origin::added) kept.insert(each.member.id);
-    for (const AdresaPosouzeniZsItem& item : stored)
-        if (!kept.contains(item.id)) db.execute("DELETE FROM adresy_posouzeni_zs WHERE id = ?", item.id);
+    for (const ListMember& address : stored)
+        if (!kept.contains(*address.key)) db.execute("DELETE FROM adresy_posouzeni_zs WHERE id = ?", *address.key);
     for (std::size_t i = 0; i < merged.size(); ++i) {
         const AdresaPosouzeniZsItem& item = merged[i].member;
         const auto order = static_cast<std::int64_t>(i + 1);
@@ -316,7 +313,8 @@ std::vector<AdresaPosouzeniZsItem> save_adresy_posouzeni_zs(
     if (read) {
         const NamedLock lock(db, std::string(addresses_lock));
         Transaction transaction(db);
-        save_addresses_as_changed(db.on_failure("Chyba při ukládání adresy OSSZ: "), items, *read);
+        save_addresses_as_changed(db.on_failure("Chyba při ukládání adresy OSSZ: "), items, *read,
+                                  call.declared("items"));
         transaction.commit();
         return db.on_failure("Chyba při načítání adres OSSZ: ").all<AdresaPosouzeniZsItem>(addresses_select);
     }

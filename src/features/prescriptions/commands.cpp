@@ -8,7 +8,7 @@ namespace talvoran::prescriptions {
 void add_commands(CommandTable& table) {
     table.add("save_patient_prescription", save_patient_prescription, {"input", "read"})
         .saves("prescription", "input.id", prescription_compared_fields(), "FROM recepty WHERE id = ?")
-        .compares_lines("items", prescription_item_compared_fields(), prescription_item_row)
+        .compares_lines("items", prescription_item_compared_fields(), prescription_item_row, prescription_items_stored)
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table.add("delete_patient_prescription", delete_patient_prescription, {"prescriptionId"})

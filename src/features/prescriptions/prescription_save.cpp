@@ -328,34 +328,43 @@ constexpr std::string_view nothing_saved =
     "Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložte znovu, nebo doklad zavřete a otevřete "
     "znovu.";
 
+struct MergedItems {
+    /// The items stored before the save, read by the declaration.
+    std::vector<std::int64_t> stored;
+    std::vector<Merged<SavePrescriptionItemInput>> merged;
+};
+
 /// The items as this station changed them from its read, item by item, under the lock of the stored ones: an item that
 /// another station added, changed or removed meanwhile stays so, unless this station changed the same one.
-std::vector<Merged<SavePrescriptionItemInput>> merged_items(const Db& db, std::int64_t prescription_id, bool is_voucher,
-                                                            const std::vector<ItemColumns>& items,
-                                                            const std::vector<const SavePrescriptionItemInput*>& kept,
-                                                            const std::vector<SavePrescriptionItemInput>& read) {
-    std::vector<SavePrescriptionItemInput> sent, was, stored;
+MergedItems merged_items(const Db& db, const ComparedLines& declared, std::int64_t prescription_id, bool is_voucher,
+                         const std::vector<ItemColumns>& items,
+                         const std::vector<const SavePrescriptionItemInput*>& kept,
+                         const std::vector<SavePrescriptionItemInput>& read) {
+    std::vector<SavePrescriptionItemInput> sent, was;
     for (std::size_t at = 0; at < items.size(); ++at) {
         sent.push_back(as_stored(*kept[at], is_voucher));
         sent.back().id = items[at].id;
     }
     for (const auto& item : read)
         if (item.id) was.push_back(as_stored(item, is_voucher));
-    for (const auto& row :
-         db.all<PrescriptionItemRow>(fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC "
-                                                 "FOR UPDATE",
-                                                 prescription_item_columns),
-                                     prescription_id)) {
-        stored.push_back(
-            as_stored(SavePrescriptionItemInput{static_cast<const PrescriptionItemFields&>(row), row.id}, is_voucher));
-    }
-    const ComparedList<SavePrescriptionItemInput> list{
+    const ComparedList<SavePrescriptionItemInput> list = ComparedList<SavePrescriptionItemInput>{
         .key = [](const SavePrescriptionItemInput& item) { return item.id; },
         .name = [](const SavePrescriptionItemInput& item) { return item.name; },
-        .fields = &compared_item_fields(),
-        .words =
-            {.member = "Položku", .at_member = "U položky", .from = "z dokladu", .form = "doklad", .list = "items"}};
-    return merge_compared(sent, was, stored, list);
+        .words = {.member = "Položku",
+                  .at_member = "U položky",
+                  .from = "z dokladu",
+                  .form = "doklad",
+                  .list = "items"}}.as_declared(declared);
+    MergedItems result;
+    std::vector<SavePrescriptionItemInput> stored;
+    for (const ListMember& member : read_declared(db, declared, {prescription_id}, list)) {
+        auto item = from_json<SavePrescriptionItemInput>(member.values);
+        item.id = member.key;
+        result.stored.push_back(*member.key);
+        stored.push_back(as_stored(item, is_voucher));
+    }
+    result.merged = merge_compared(sent, was, stored, list);
+    return result;
 }
 
 /// Refuses where the items that another station added meanwhile and those of this save are more than the kind takes.
@@ -477,18 +486,20 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
             "carovy_kod_sukl = IF(sukl_odeslano_at IS NULL, ?, COALESCE(?, carovy_kod_sukl)) WHERE id = ?",
             id_sukl, id_sukl, barcode_sukl, barcode_sukl, prescription_id);
         const Db items_db = db.on_failure("Chyba při úpravě položky receptu: ");
-        for (const auto id : items_db.all<std::int64_t>(
-                 "SELECT CAST(id AS SIGNED) FROM recept_polozky WHERE recept_id = ? AND pacient_id = ?",
-                 prescription_id, input.patient_id)) {
-            stored_items.insert(id);
-        }
+        if (!read)
+            for (const auto id : items_db.all<std::int64_t>(
+                     "SELECT CAST(id AS SIGNED) FROM recept_polozky WHERE recept_id = ? AND pacient_id = ?",
+                     prescription_id, input.patient_id)) {
+                stored_items.insert(id);
+            }
         if (read) {
-            const auto merged = merged_items(items_db, prescription_id, is_voucher, items, kept, read->items);
+            const auto [stored, merged] =
+                merged_items(items_db, call.declared("items"), prescription_id, is_voucher, items, kept, read->items);
             check_count(merged, read->items, limit);
             std::set<std::int64_t> staying;
             for (const auto& item : merged)
                 if (item.origin != MergedMember::Origin::added) staying.insert(*item.key);
-            for (const auto id : stored_items)
+            for (const auto id : stored)
                 if (!staying.contains(id))
                     items_db.execute("DELETE FROM recept_polozky WHERE recept_id = ? AND id = ?", prescription_id, id);
             for (const auto& item : merged) {

@@ -22,5 +22,6 @@ const std::vector<ComparedField>& prescription_compared_fields();
 /// The same of each item, compared with its own row by its id and its document's.
 const std::vector<ComparedField>& prescription_item_compared_fields();
 inline constexpr std::string_view prescription_item_row = "FROM recept_polozky WHERE id = ? AND recept_id = ?";
+inline constexpr std::string_view prescription_items_stored = "FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC";
 
 }  // namespace talvoran::prescriptions

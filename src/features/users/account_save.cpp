@@ -153,7 +153,8 @@ auto refusing_taken_login(const std::string& login, Write&& write) {
 }
 
 void update_account(const Db& db, const SaveAppUserAccessInput& input, const Prepared& prepared,
-                    const AdministeredAccount& administered, const std::optional<SaveAppUserAccessInput>& read) {
+                    const AdministeredAccount& administered, const std::optional<SaveAppUserAccessInput>& read,
+                    const ComparedLines& workplaces) {
     // Which columns a save writes follows from the form that sent it: the users table sends neither a full name nor
     // tabs, the rights editor tabs only, the account form a full name, and with the login its services too.
     const bool personal = !prepared.full_name.empty();
@@ -186,12 +187,9 @@ void update_account(const Db& db, const SaveAppUserAccessInput& input, const Pre
     std::vector<std::int64_t> allowed = administered.allowed;
     if (read) {
         // A workplace that another station allowed or took away meanwhile stays so, unless this one changed it too.
-        const auto stored = relinking.all<std::int64_t>(
-            "SELECT CAST(pracoviste_id AS SIGNED) FROM uzivatele_pracoviste WHERE uzivatel_id = ? ORDER BY "
-            "pracoviste_id "
-            "FOR UPDATE",
-            input.user_id);
-        allowed = merge_keys(input.allowed_workplace_ids, read->allowed_workplace_ids, stored);
+        allowed = merge_declared_keys(relinking, workplaces, {input.user_id}, input.allowed_workplace_ids,
+                                      read->allowed_workplace_ids)
+                      .merged;
         if (std::ranges::find(allowed, administered.default_workplace) == allowed.end())
             allowed.push_back(administered.default_workplace);
     }
@@ -243,7 +241,7 @@ void save_app_user_access(Call& call, SaveAppUserAccessInput input, std::optiona
     if (!actor.is_admin)
         save_own_account(db, input, prepared, actor, read);
     else if (input.user_id >= 1)
-        update_account(db, input, prepared, AdministeredAccount(input), read);
+        update_account(db, input, prepared, AdministeredAccount(input), read, call.declared("allowedWorkplaceIds"));
     else
         create_account(db, input, prepared, AdministeredAccount(input));
     transaction.commit();

@@ -14,7 +14,7 @@ void add_commands(CommandTable& table) {
     table.add("save_app_user_access", save_app_user_access, {"input", "read"})
         .saves("user", "input.userId", account_compared_fields(), "FROM uzivatele WHERE id = ?")
         .compares_members("allowedWorkplaceIds", "workplace",
-                          "SELECT pracoviste_id AS id FROM uzivatele_pracoviste WHERE uzivatel_id = ?");
+                          "SELECT CAST(pracoviste_id AS SIGNED) AS id FROM uzivatele_pracoviste WHERE uzivatel_id = ?");
     table.add("delete_app_user", delete_app_user, {"actorUsername", "userId"}).deletes("user", "userId");
     table.allow_outside_session("login_user");
     table.allow_outside_session("get_user_login_options");

@@ -84,23 +84,16 @@ struct LineToWrite {
 /// refuses the save naming it. Without what the station read, the lines sent are the whole list. A line that another
 /// visit holds stays there, and one of another patient is refused.
 template <class Item>
-std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, const VisitItems& visit,
-                                            const std::vector<Item>& listed,
+std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, const ComparedLines& declared,
+                                            const VisitItems& visit, const std::vector<Item>& listed,
                                             const std::optional<std::vector<Item>>& read,
                                             std::string (*code_of)(const Item&)) {
     std::map<std::int64_t, const Item*> sent;
     for (const Item& item : listed)
         if (item.id && *item.id >= 1) sent.emplace(*item.id, &item);
-    Params params{visit.visit_id, visit.patient_id, visit.visit_id};
-    std::string also_sent;
-    if (!sent.empty()) {
-        also_sent = fmt::format(" OR id IN ({})", join(std::vector<std::string>(sent.size(), "?"), ", "));
-        for (const auto& entry : sent) params.push_back(entry.first);
-    }
-    const ComparedList<Item> list{
+    const ComparedList<Item> list = ComparedList<Item>{
         .key = [](const Item& item) { return item.id; },
         .name = [code_of](const Item& item) { return code_of(item); },
-        .fields = &kind.fields,
         .words = {.member = kind.noun,
                   .at_member = kind.noun,
                   .from = "z návštěvy",
@@ -116,18 +109,30 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
                               "{} {}: jiná stanice jej mezitím smazala. Nic nebylo uloženo a co jste zapsali, zůstalo "
                               "ve formuláři: uložte znovu a přidá se jako nový, nebo jej odeberte.",
                               kind.noun, code);
-                      }}};
-    // The date of another visit that holds a line, "" where that visit has none; none where no other visit does.
-    std::vector<std::optional<std::string>> held;
-    const auto stored = read_compared(
-        db, fmt::format("FROM {} WHERE pacient_id = ? AND (navsteva_id = ?{})", kind.table, also_sent), params, list,
-        {fmt::format(
-            "(SELECT COALESCE(DATE_FORMAT(n.datum, '%d.%m.%Y'), '') FROM navstevy n WHERE n.id = {}.navsteva_id "
-            "AND n.id <> ?)",
-            kind.table)},
-        [&](std::size_t, const Row& row, std::size_t column) {
-            held.push_back(row.get<std::optional<std::string>>(column));
-        });
+                      }}}.as_declared(declared);
+    // The visit's lines as the declaration reads them; after them, those sent by id that the visit does not hold (care
+    // outside a visit joining it, a line that another visit took meanwhile), each with the date of another visit that
+    // holds it, "" where that visit has none, none where no other visit does.
+    auto stored = read_declared(db, declared, {visit.visit_id}, list);
+    std::vector<std::optional<std::string>> held(stored.size());
+    Params joining{visit.visit_id, visit.patient_id};
+    for (const auto& entry : sent)
+        if (std::ranges::none_of(stored, [key = entry.first](const ListMember& line) { return line.key == key; }))
+            joining.push_back(entry.first);
+    if (joining.size() > 2) {
+        auto others = read_compared(
+            db,
+            fmt::format("FROM {} WHERE pacient_id = ? AND id IN ({})", kind.table, placeholders(joining.size() - 2)),
+            joining, list,
+            {fmt::format(
+                "(SELECT COALESCE(DATE_FORMAT(n.datum, '%d.%m.%Y'), '') FROM navstevy n WHERE n.id = {}.navsteva_id "
+                "AND n.id <> ?)",
+                kind.table)},
+            [&](std::size_t, const Row& row, std::size_t column) {
+                held.push_back(row.get<std::optional<std::string>>(column));
+            });
+        stored.insert(stored.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+    }
     std::set<std::int64_t> stored_ids;
     for (std::size_t at = 0; at < stored.size(); ++at) {
         stored_ids.insert(*stored[at].key);
@@ -171,7 +176,7 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
         // Added elsewhere: it stays as stored.
         if (found == sent.end()) continue;
         if (merged.origin == MergedMember::Origin::stored)
-            merged.member = as_merged(*found->second, merged.member, kind.fields);
+            merged.member = as_merged(*found->second, merged.member, *declared.fields);
         lines.push_back({merged.key, std::move(merged.member)});
     }
     for (const ListMember& member : stored)
@@ -225,7 +230,8 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
 void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
                      const std::vector<SaveVisitZulpItem>& items,
                      const std::optional<std::vector<SaveVisitZulpItem>>& read) {
-    for (const auto& [id, item] : merged_lines(reads, material_lines, visit, items, read, material_code)) {
+    for (const auto& [id, item] :
+         merged_lines(reads, material_lines, *visit.material_lines, visit, items, read, material_code)) {
         const std::string code = material_code(item);
         if (code.empty()) continue;
         const std::string group = first_char_or(item.group_code, "1");
@@ -300,7 +306,8 @@ VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitIte
     std::vector<LineToWrite<SaveVisitProcedureItem>> merged;
     std::set<std::string> codes;
     if (input.procedures) {
-        merged = merged_lines(reads, procedure_lines, visit, *input.procedures, read_procedures, procedure_code);
+        merged = merged_lines(reads, procedure_lines, *visit.procedure_lines, visit, *input.procedures, read_procedures,
+                              procedure_code);
         for (const auto& line : merged)
             if (auto code = procedure_code(line.item); !code.empty()) codes.insert(std::move(code));
     }

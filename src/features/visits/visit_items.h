@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/db.h"
 #include "features/visits/care_rules.h"
@@ -19,6 +20,9 @@ struct VisitItems {
     /// "%Y-%m-%d"
     std::string date;
     std::string primary_diagnosis_code;
+    /// The lists of lines as the command table declares them.
+    const ComparedLines* procedure_lines = nullptr;
+    const ComparedLines* material_lines = nullptr;
 };
 
 struct Workplace {
@@ -57,5 +61,12 @@ const std::vector<ComparedField>& visit_material_line_fields();
 /// A line's row by its id and its visit's.
 inline constexpr std::string_view visit_procedure_line_row = "FROM ambulantni_vykony WHERE id = ? AND navsteva_id = ?";
 inline constexpr std::string_view visit_material_line_row = "FROM ambulantni_zulp_zum WHERE id = ? AND navsteva_id = ?";
+/// All the visit's lines of each kind, by its id: those of the visit's patient.
+inline constexpr std::string_view visit_procedure_lines_stored =
+    "FROM ambulantni_vykony WHERE navsteva_id = ? AND pacient_id = (SELECT n.pacient_id FROM navstevy n WHERE n.id = "
+    "ambulantni_vykony.navsteva_id)";
+inline constexpr std::string_view visit_material_lines_stored =
+    "FROM ambulantni_zulp_zum WHERE navsteva_id = ? AND pacient_id = (SELECT n.pacient_id FROM navstevy n WHERE n.id "
+    "= ambulantni_zulp_zum.navsteva_id)";
 
 }  // namespace talvoran::visits

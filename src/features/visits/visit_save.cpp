@@ -220,7 +220,9 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
                                                       .patient_id = input.patient_id,
                                                       .workplace_id = workplace_id,
                                                       .date = date,
-                                                      .primary_diagnosis_code = primary_code},
+                                                      .primary_diagnosis_code = primary_code,
+                                                      .procedure_lines = &call.declared("procedures"),
+                                                      .material_lines = &call.declared("zulpItems")},
                                                      primary, input, read);
     // Offered to the clinic's list with the visit, once it is known to be there.
     offer_visit_diagnoses(db, primary, found.primary_diagnosis, secondary);
