@@ -105,32 +105,40 @@ void bare_billing(const Db& db, Size size) {
                                                    {"obdobi_do", last_of(size.month)},
                                                    {"hodnota_bodu", "1"}});
     const Date from = first_of(size.month), to = last_of(size.month);
-    // Each patient's document by its place, which the index of the documents finds.
-    const std::string positioned = fmt::format(
-        "SELECT a.*, DENSE_RANK() OVER (ORDER BY a.pacient_id) AS position FROM ambulantni_vykony a WHERE {}", due);
-    db.execute(fmt::format(R"(INSERT INTO davka_doklady (davka_id, typ_vety, cislo_dokladu, poradi_v_davce,
-        pojistovna_kod, cislo_pojistence, zakladni_diagnoza, celkem_cena_kc, celkem_body)
-    SELECT ?, 'A', ? * 1000 + a.position, a.position, ?, REPLACE(MIN(p.rodne_cislo), '/', ''),
-        MIN(n.hlavni_diagnoza), SUM(COALESCE(c.body, 0) * a.pocet), SUM(COALESCE(c.body, 0) * a.pocet)
-    FROM ({}) a JOIN pacienti p ON p.id = a.pacient_id LEFT JOIN navstevy n ON n.id = a.navsteva_id
-    LEFT JOIN cis_vykony c ON c.kod = a.kod_vykonu GROUP BY a.position)",
-                           positioned),
-               batch, number, insurer, insurer, from, to);
-    db.execute(fmt::format(R"(INSERT INTO davka_vykony (doklad_id, davka_id, datum_vykonu, kod_vykonu, pocet, body,
-        diagnoza, cislo_pojistence)
-    SELECT d.id, d.davka_id, a.datum, a.kod_vykonu, a.pocet, COALESCE(c.body, 0) * a.pocet, n.hlavni_diagnoza,
+    // The care due, read once, with its patient's place in the batch; then the id of the document made at each place.
+    // Every later statement finds a row by its key.
+    db.execute("DROP TEMPORARY TABLE IF EXISTS billed_care, billed_documents");
+    db.execute(fmt::format(R"(CREATE TEMPORARY TABLE billed_care (id BIGINT NOT NULL PRIMARY KEY,
+        position BIGINT NOT NULL, KEY (position)) ENGINE = MEMORY
+    SELECT CAST(a.id AS SIGNED) AS id, DENSE_RANK() OVER (ORDER BY a.pacient_id) AS position
+    FROM ambulantni_vykony a WHERE {})",
+                           due),
+               insurer, from, to);
+    db.execute(R"(INSERT INTO davka_doklady (davka_id, typ_vety, cislo_dokladu, poradi_v_davce, pojistovna_kod,
+        cislo_pojistence, zakladni_diagnoza, celkem_cena_kc, celkem_body)
+    SELECT ?, 'A', ? * 1000 + b.position, b.position, ?, REPLACE(MIN(p.rodne_cislo), '/', ''), MIN(n.hlavni_diagnoza),
+        SUM(COALESCE(c.body, 0) * a.pocet), SUM(COALESCE(c.body, 0) * a.pocet)
+    FROM billed_care b STRAIGHT_JOIN ambulantni_vykony a ON a.id = b.id JOIN pacienti p ON p.id = a.pacient_id
+    LEFT JOIN navstevy n ON n.id = a.navsteva_id LEFT JOIN cis_vykony c ON c.kod = a.kod_vykonu
+    GROUP BY b.position ORDER BY b.position)",
+               batch, number, insurer);
+    db.execute(
+        "CREATE TEMPORARY TABLE billed_documents (position BIGINT NOT NULL PRIMARY KEY, id BIGINT NOT NULL) "
+        "ENGINE = MEMORY SELECT poradi_v_davce AS position, CAST(id AS SIGNED) AS id, cislo_pojistence "
+        "FROM davka_doklady WHERE davka_id = ?",
+        batch);
+    db.execute(R"(INSERT INTO davka_vykony (doklad_id, davka_id, datum_vykonu, kod_vykonu, pocet, body, diagnoza,
+        cislo_pojistence)
+    SELECT d.id, ?, a.datum, a.kod_vykonu, a.pocet, COALESCE(c.body, 0) * a.pocet, n.hlavni_diagnoza,
         d.cislo_pojistence
-    FROM ({}) a JOIN davka_doklady d ON d.davka_id = ? AND d.poradi_v_davce = a.position
+    FROM billed_care b STRAIGHT_JOIN ambulantni_vykony a ON a.id = b.id JOIN billed_documents d ON d.position = b.position
     LEFT JOIN navstevy n ON n.id = a.navsteva_id LEFT JOIN cis_vykony c ON c.kod = a.kod_vykonu
     ORDER BY a.datum, a.id)",
-                           positioned),
-               insurer, from, to, batch);
-    db.execute(fmt::format(R"(UPDATE ambulantni_vykony a SET a.stav_vyuctovani = 'U', a.davka_rok = ?,
-        a.davka_cislo = ?, a.doklad_cislo = (SELECT d.cislo_dokladu FROM pacienti p JOIN davka_doklady d
-            ON d.davka_id = ? AND d.cislo_pojistence = REPLACE(p.rodne_cislo, '/', '') WHERE p.id = a.pacient_id)
-    WHERE {})",
-                           due),
-               year, number, batch, insurer, from, to);
+               batch);
+    db.execute(R"(UPDATE billed_care b STRAIGHT_JOIN ambulantni_vykony a ON a.id = b.id
+    SET a.stav_vyuctovani = 'U', a.davka_rok = ?, a.davka_cislo = ?, a.doklad_cislo = ? * 1000 + b.position)",
+               year, number, number);
+    db.execute("DROP TEMPORARY TABLE billed_care, billed_documents");
 }
 
 /// Prints "procedures bare command peak" for one size, from a process of its own so that its peak is its own.
@@ -156,11 +164,25 @@ int measure(std::uint16_t port, const std::string& database, Size size) {
     command();  // the upkeep of a first connection
     unbill(bare, size);
     std::vector<double> bare_times, command_times;
+    // What a batch of the year holds: its documents, its lines and the care marked billed. The bare work bounds the
+    // command only where it writes the same.
+    const auto written = [&] {
+        return bare.one<std::string>(
+            "SELECT CONCAT((SELECT COUNT(*) FROM davka_doklady d JOIN davky b ON b.id = d.davka_id WHERE b.rok = ?), "
+            "' documents, ', (SELECT COUNT(*) FROM davka_vykony v JOIN davky b ON b.id = v.davka_id WHERE b.rok = ?), "
+            "' lines, ', (SELECT COUNT(*) FROM ambulantni_vykony WHERE stav_vyuctovani = 'U' AND davka_rok = ?), "
+            "' marked')",
+            year, year, year);
+    };
     for (int round = 0; round < 3; ++round) {
         bare_times.push_back(seconds_of([&] { bare_billing(bare, size); }));
+        const std::string by_bare = written();
         unbill(bare, size);
         command_times.push_back(seconds_of(command));
+        const std::string by_command = written();
         unbill(bare, size);
+        if (by_bare != by_command)
+            throw std::runtime_error(fmt::format("the bare work wrote {}, the command {}", by_bare, by_command));
     }
     for (std::size_t round = 0; round < bare_times.size(); ++round) {
         fmt::print(stderr, "{} procedures, round {}: bare {:.3f} s, create_billing_batch {:.3f} s: {:.2f}\n",

@@ -30,6 +30,20 @@ describe("a patient's visits", () => {
         await replied('delete_patient_visit');
     });
 
+    it('draws a long card in view first, then its first page, and every older visit on demand', async () => {
+        const visits = Array.from({ length: 260 }, (_, at) => ({ ...visit, id: 1000 + at, dekurz: `Zpráva ${at + 1}` }));
+        const long = cardOf({ visits: visits as never });
+        render(<Doctor><Visits card={long} reload={async () => {}} closeCard={() => {}} readOnly={false} /></Doctor>);
+        const drawn = () => document.querySelectorAll('#visit-list [data-visit]').length;
+        expect(drawn()).toBeLessThan(50);
+        expect(screen.queryByRole('button', { name: /^Starší návštěvy/ })).toBeNull();
+        fireEvent.click(await screen.findByRole('button', { name: 'Starší návštěvy (210)' }));
+        expect(drawn()).toBe(250);
+        fireEvent.click(screen.getByRole('button', { name: 'Starší návštěvy (10)' }));
+        expect(drawn()).toBe(260);
+        expect(screen.getByText('Zpráva 260')).toBeTruthy();
+    });
+
     // As stored now: another workstation deleted the visit, and what care it had stays outside a visit.
     it.each([
         ['with its care left outside a visit', cardOf({ procedures: card.procedures.map((item) => ({ ...item, visitId: 0 })), zulpItems: card.zulpItems.map((item) => ({ ...item, visitId: 0 })) }),

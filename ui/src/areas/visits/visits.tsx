@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
@@ -83,16 +83,33 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
     );
 }
 
+/// More than a card's tall view shows (the shortest visit is a line of its head and one of its report).
+const visitsInView = 16;
+
 function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; printable: boolean; onOpen: (visit: VisitRow) => void; onDelete: (visit: VisitRow) => void; onPrint: (visit: VisitRow) => void }) {
-    // A long card draws its newest visits first and the rest on demand, so that it opens at once.
+    // A long card draws its newest visits first and the rest on demand, so that it opens at once: the first frame
+    // holds what fills the view, the rest of the first page follows once that frame is drawn.
     const [limit, setLimit] = useState(50);
-    const procedures = new Map<number, string[]>();
-    for (const item of props.card.procedures) {
-        const list = procedures.get(item.visitId) ?? [];
-        list.push(`${item.code}×${item.count}`);
-        procedures.set(item.visitId, list);
-    }
-    const visits = props.card.visits.slice(0, limit);
+    const [inView, setInView] = useState(true);
+    useEffect(() => {
+        let later = 0;
+        const frame = requestAnimationFrame(() => (later = window.setTimeout(() => setInView(false), 0)));
+        return () => {
+            cancelAnimationFrame(frame);
+            clearTimeout(later);
+        };
+    }, []);
+    const procedures = useMemo(() => {
+        const byVisit = new Map<number, string[]>();
+        for (const item of props.card.procedures) {
+            const list = byVisit.get(item.visitId) ?? [];
+            list.push(`${item.code}×${item.count}`);
+            byVisit.set(item.visitId, list);
+        }
+        return byVisit;
+    }, [props.card.procedures]);
+    const drawn = inView ? Math.min(limit, visitsInView) : limit;
+    const visits = props.card.visits.slice(0, drawn);
     return (
         <div class="visits" id="visit-list">
             {visits.map((row) => (
@@ -112,7 +129,7 @@ function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; p
                         : <div class="report plain">{row.dekurz}</div>}
                 </article>
             ))}
-            {props.card.visits.length > limit && (
+            {!inView && props.card.visits.length > limit && (
                 <button type="button" class="quiet" onClick={() => setLimit(limit + 200)}>Starší návštěvy ({props.card.visits.length - limit})</button>
             )}
             {props.card.visits.length === 0 && <p class="list-state empty">Pacient zatím nemá žádnou návštěvu.</p>}
