@@ -137,9 +137,16 @@ Written Connection::guarded(const std::function<Written()>& statement, bool begi
 Written Connection::run_text(std::string_view sql) {
     MYSQL* handle = handle_.get();
     check(mysql_real_query(handle, sql.data(), sql.size()) == 0);
-    mysql_free_result(mysql_store_result(handle));
+    Written written;
+    // Several statements sent together answer one by one; a failed one ends the rest, and its failure is thrown.
+    for (int next = 0; next == 0; next = mysql_next_result(handle)) {
+        mysql_free_result(mysql_store_result(handle));
+        check(mysql_errno(handle) == 0);
+        written.rows += static_cast<std::int64_t>(mysql_affected_rows(handle));
+        if (const auto id = static_cast<std::int64_t>(mysql_insert_id(handle))) written.insert_id = id;
+    }
     check(mysql_errno(handle) == 0);
-    return {static_cast<std::int64_t>(mysql_affected_rows(handle)), static_cast<std::int64_t>(mysql_insert_id(handle))};
+    return written;
 }
 
 Written Connection::run_prepared(std::string_view sql, const Params& params, const RowVisitor& visit, bool streamed) {

@@ -68,14 +68,17 @@ std::unique_ptr<Connection> Pool::idle_connection() {
 
 std::optional<Db> Pool::acquire_if_free() {
     std::unique_ptr<Connection> connection;
-    {
-        const std::lock_guard lock(mutex_);
-        if (in_use_ >= limits_.connections) return std::nullopt;
-        ++in_use_;
-        close_stale_idle();
-        connection = idle_connection();
-    }
+    if (!take_place_if_free(connection)) return std::nullopt;
     return hand_out(std::move(connection));
+}
+
+bool Pool::take_place_if_free(std::unique_ptr<Connection>& idle) {
+    const std::lock_guard lock(mutex_);
+    if (in_use_ >= limits_.connections) return false;
+    ++in_use_;
+    close_stale_idle();
+    idle = idle_connection();
+    return true;
 }
 
 void Pool::observe_transaction_begins(std::function<void()> observer) {
@@ -110,12 +113,30 @@ void Pool::close_stale_idle() {
 }
 
 std::future<void> read_beside(const Db& db, std::function<void(const Db&)> work) {
-    // A second connection that cannot be opened, or a thread that cannot be started, leaves the reads to `db`.
-    try {
-        if (std::optional<Db> beside = db.pool().acquire_if_free())
-            return std::async(std::launch::async, [work, on = std::move(*beside)] { work(on); });
-    } catch (const DbError&) {
-    } catch (const std::system_error&) {
+    const std::shared_ptr<Pool> pool = db.pool().shared_from_this();
+    std::unique_ptr<Connection> idle;
+    if (pool->take_place_if_free(idle)) {
+        // The thread opens the connection where none waits idle, so that a login goes beside the command's own
+        // reads, not before them. One that cannot be opened leaves the reads to `db`, when the caller waits for them.
+        try {
+            std::future<bool> beside =
+                std::async(std::launch::async, [pool, connection = std::move(idle), work]() mutable {
+                    std::optional<Db> on;
+                    try {
+                        on = pool->hand_out(std::move(connection));
+                    } catch (const DbError&) {
+                        return false;
+                    }
+                    work(*on);
+                    return true;
+                });
+            return std::async(std::launch::deferred, [beside = std::move(beside), work, db]() mutable {
+                if (!beside.get()) work(db);
+            });
+        } catch (const std::system_error&) {
+            // No thread: the place goes back, and the reads run on `db`.
+            pool->give_place_back(nullptr);
+        }
     }
     std::promise<void> done;
     try {

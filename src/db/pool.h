@@ -52,8 +52,12 @@ public:
 private:
     Pool(ServerLogin login, PoolLimits limits);
 
+    friend std::future<void> read_beside(const Db& db, std::function<void(const Db&)> work);
+
     /// Takes one of the places, with the idle connection that comes with it, if any and if wanted.
     std::unique_ptr<Connection> take_place(bool reuse);
+    /// Takes a place only where one is free now, with its idle connection, if any, in `idle`.
+    bool take_place_if_free(std::unique_ptr<Connection>& idle);
     /// The idle connection that comes with a place, if any; call with the mutex held and a place taken.
     std::unique_ptr<Connection> idle_connection();
     Db hand_out(std::unique_ptr<Connection> connection);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "core/dates.h"
 #include "core/failure.h"
@@ -25,9 +26,24 @@ constexpr std::string_view journal_definition =
     "  PRIMARY KEY (`verze`)\n"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci";
 
+/// Which of the tables that decide where the migrations start the database holds, read in one statement.
+struct StartingTables {
+    bool journal = false;
+    bool patients_and_users = false;
+};
+
+StartingTables starting_tables(const Db& db) {
+    const auto [journal, patients, users] = db.one<std::tuple<std::int64_t, std::int64_t, std::int64_t>>(
+        "SELECT CAST(COALESCE(SUM(TABLE_NAME = 'db_migrace'), 0) AS SIGNED), "
+        "CAST(COALESCE(SUM(TABLE_NAME = 'pacienti'), 0) AS SIGNED), "
+        "CAST(COALESCE(SUM(TABLE_NAME = 'uzivatele'), 0) AS SIGNED) FROM information_schema.TABLES "
+        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('db_migrace', 'pacienti', 'uzivatele')");
+    return {.journal = journal > 0, .patients_and_users = patients > 0 && users > 0};
+}
+
 /// A database without its patients or users is migrated from the start, whatever its journal says.
-unsigned starting_version(const Db& db) {
-    if (!db.exists("SHOW TABLES LIKE 'pacienti'") || !db.exists("SHOW TABLES LIKE 'uzivatele'")) return 0;
+unsigned starting_version(const Db& db, const StartingTables& tables) {
+    if (!tables.patients_and_users) return 0;
     // A failure here ends the run: taken as 0 it would start every migration on a live database.
     const auto version = db.one<std::int64_t>("SELECT CAST(COALESCE(MAX(`verze`), 0) AS SIGNED) FROM `db_migrace`");
     return static_cast<unsigned>(std::clamp<std::int64_t>(version, 0, newest_schema_version + 1));
@@ -149,11 +165,13 @@ MigrationSummary run_schema_migrations(const Db& db, const AreaUpkeep& areas) {
     // Held to the end of the upkeep: two workstations starting on one database must not migrate it twice.
     const NamedLock lock(db, "schema migrations", std::chrono::minutes(10));
     // DDL only where the journal is missing: a start on an up-to-date practice changes no table.
-    if (!db.exists("SHOW TABLES LIKE 'db_migrace'")) db.execute(journal_definition);
-    const unsigned start = starting_version(db);
+    const StartingTables tables = starting_tables(db);
+    if (!tables.journal) db.execute(journal_definition);
+    const unsigned start = starting_version(db, tables);
 
-    set_script_variables(db);
+    // Only the scripts read the variables, and an up-to-date practice runs none.
     if (start < newest_schema_version) {
+        set_script_variables(db);
         db.try_execute(
             "ALTER TABLE `recepty` ADD COLUMN IF NOT EXISTS `epoukaz_json` LONGTEXT NULL "
             "COMMENT 'JSON metadata elektronického poukazu SÚKL CÚeP (202605A)'");

@@ -38,6 +38,10 @@ constexpr std::pair<std::string_view, std::string_view> laboratory_columns[] = {
     {"jmeno_pacienta", "VARCHAR(150) NULL"}, {"odesilatel", "VARCHAR(255) NULL"},   {"preneseno", "VARCHAR(100) NULL"},
 };
 
+constexpr std::string_view reasons_repair =
+    "UPDATE `neschopenky` SET `duvod_osetrovani` = LEFT(COALESCE(NULLIF(`druh_nemoci`, ''), 'Onemocnění'), 40) "
+    "WHERE `typ_pn` = 'N' AND (`duvod_osetrovani` IS NULL OR `duvod_osetrovani` = '')";
+
 constexpr std::string_view insurance_administrators =
     "INSERT IGNORE INTO `cis_spravci_pojisteni` (`kod`, `popis`) VALUES "
     "('101', 'Česká správa sociálního zabezpečení (ČSSZ)'), ('102', 'Ministerstvo vnitra ČR'), "
@@ -153,11 +157,11 @@ void ensure_sick_leave_columns(const Db& db) {
 
 void ensure_sick_leave_codebooks(const Db& db) {
     db.run_once("sick leave codebooks", [&] {
-        db.try_execute(
-            "UPDATE `neschopenky` SET `duvod_osetrovani` = LEFT(COALESCE(NULLIF(`druh_nemoci`, ''), 'Onemocnění'), 40) "
-            "WHERE `typ_pn` = 'N' AND (`duvod_osetrovani` IS NULL OR `duvod_osetrovani` = '')");
-        db.try_execute(insurance_administrators);
-        db.try_execute(social_security_offices());
+        const std::string steps[] = {std::string(reasons_repair), std::string(insurance_administrators),
+                                     social_security_offices()};
+        // In one packet, a round trip for the three; where one fails, which stops those after it, each goes alone.
+        if (db.try_execute(fmt::format("{}; {}; {}", steps[0], steps[1], steps[2]))) return;
+        for (const std::string& step : steps) db.try_execute(step);
     });
 }
 

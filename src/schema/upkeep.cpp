@@ -199,8 +199,11 @@ void run_full_upkeep(const Db& db, const AreaUpkeep& areas) {
 }
 
 void run_short_upkeep(const Db& db) {
-    db.try_execute(first_workplace_if_none);
-    db.try_execute(administrator_account_if_none);
+    // In one packet; where the first fails, which stops the second, each goes alone.
+    if (!db.try_execute(fmt::format("{}; {}", first_workplace_if_none, administrator_account_if_none))) {
+        db.try_execute(first_workplace_if_none);
+        db.try_execute(administrator_account_if_none);
+    }
     seed_administrator_password(db);
 }
 

@@ -6,6 +6,7 @@
 #include <QWebEngineView>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "app/assembly.h"
@@ -62,6 +63,46 @@ private:
     Dispatcher dispatcher_;
 };
 
+/// The start's connect, on a thread of its own from before the window is built, so that its round trips to the server
+/// go beside the building of the window and the page's start. The page hears its end through the shell, once there is
+/// one.
+class StartConnect {
+public:
+    explicit StartConnect(AppState& state)
+        : thread_([this, &state] {
+              connection::connect_database(state);
+              const std::lock_guard lock(mutex_);
+              ended_ = true;
+              if (shell_) shell_->connect_ended();
+          }) {}
+
+    /// While it lives, the connect's end is told to `shell`, at once where it has come already.
+    class Telling {
+    public:
+        Telling(StartConnect& connect, Shell& shell) : connect_(connect) {
+            const std::lock_guard lock(connect_.mutex_);
+            connect_.shell_ = &shell;
+            if (connect_.ended_) shell.connect_ended();
+        }
+        ~Telling() {
+            const std::lock_guard lock(connect_.mutex_);
+            connect_.shell_ = nullptr;
+        }
+        Telling(const Telling&) = delete;
+        Telling& operator=(const Telling&) = delete;
+
+    private:
+        StartConnect& connect_;
+    };
+
+private:
+    std::mutex mutex_;
+    Shell* shell_ = nullptr;
+    bool ended_ = false;
+    // Last, so that it starts once the rest is made, and is joined first.
+    std::jthread thread_;
+};
+
 std::vector<std::string> arguments_of(int argc, char** argv) {
     return {argv + std::min(argc, 1), argv + argc};
 }
@@ -81,17 +122,17 @@ int run_app(int argc, char** argv) {
     start_failures.opening_display();
     QApplication application(argc, argv);
     start_failures.display_opened();
+    // Only a start that has a display connects. What an interrupted restore left in the temporary folders goes
+    // before the connect may finish the restore.
+    claim_temporary_folders();
+    StartConnect connecting(*state);
     speak_czech(application);
     PageFiles page_files;
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("talvoran", &page_files);
 
     Shell shell(*state, load_window_state().value_or(SavedWindowState{}));
     shell.open();
-    claim_temporary_folders();
-    std::jthread connecting([&] {
-        connection::connect_database(*state);
-        shell.connect_ended();
-    });
+    const StartConnect::Telling telling(connecting, shell);
     start_failures.end();
     const QuitOnTermination quit_on_termination;
     return application.exec();

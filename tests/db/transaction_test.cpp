@@ -45,6 +45,16 @@ TEST_F(TransactionTest, BindsValuesThatLookLikeSql) {
     EXPECT_EQ(rows(), 1);
 }
 
+// The program's own statements without values may go in one packet: each answers, and where one fails, those after it
+// do not run, its failure is what the caller gets, and the connection answers the next statement.
+TEST_F(TransactionTest, StatementsSentTogetherAnswerEachOrStopAtTheFirstFailure) {
+    EXPECT_EQ(db.execute("INSERT INTO zapisy VALUES (1, 'a'); INSERT INTO zapisy VALUES (2, 'b')").rows, 2);
+    EXPECT_FALSE(db.try_execute("INSERT INTO zapisy VALUES (1, 'znovu'); INSERT INTO zapisy VALUES (3, 'c')"));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(db.one<std::string>("SELECT text FROM zapisy WHERE id = ?", 1), "a");
+    EXPECT_FALSE(db.exists("SELECT 1 FROM zapisy WHERE id = ?", 3));
+}
+
 TEST_F(TransactionTest, NamedLockHoldsAcrossConnections) {
     const Db other = server.connect(database);
     {

@@ -52,18 +52,13 @@ void PatientClinicalCard::describe(Fields& f) {
 
 PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     PatientClinicalCard card;
-    try {
-        card.anamnesis = patients::load_patient_row(db, patient_id);
-    } catch (const std::runtime_error& error) {
-        fail_card(patient_id, error);
-    }
     const auto rows_of = [&]<class Row>(const Db& on, std::vector<Row>& list, std::string_view select,
                                         std::string_view condition) {
         read_list(patient_id, list, [&] { return on.all<Row>(fmt::format("{} {}", select, condition), patient_id); });
     };
     // The lists depend on none of each other: each group of reads goes on a connection of its own where the pool has
-    // one free at once, so that a card waits for its longest group rather than for every list one after another. Each
-    // group fills only its own lists of the card.
+    // one free at once, so that a card waits for its longest group rather than for every list one after another; no
+    // group waits for more trips than the command's own connection. Each group fills only its own lists of the card.
     const auto visits_and_care = [&](const Db& on) {
         rows_of(on, card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
         rows_of(on, card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
@@ -71,11 +66,13 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
         rows_of(on, card.permanent_diagnoses, visits::patient_diagnosis_row_select,
                 visits::patient_diagnosis_rows_of_patient);
     };
-    const auto documents_of_care = [&](const Db& on) {
+    const auto prescriptions_and_vaccinations = [&](const Db& on) {
         read_list(patient_id, card.prescriptions,
                   [&] { return prescriptions::load_patient_prescriptions(on, patient_id); });
         read_list(patient_id, card.vaccinations,
                   [&] { return vaccinations::load_patient_vaccinations(on, patient_id); });
+    };
+    const auto documents_of_care = [&](const Db& on) {
         read_list(patient_id, card.sick_leaves, [&] { return sick_leave::load_patient_sick_leaves(on, patient_id); });
         read_list(patient_id, card.npez_documents,
                   [&] { return medical_reports::load_npez_documents(on, patient_id); });
@@ -87,8 +84,16 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
         read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(on, patient_id); });
     };
     std::future<void> care_beside = read_beside(db, visits_and_care);
+    std::future<void> prescriptions_beside = read_beside(db, prescriptions_and_vaccinations);
     std::future<void> documents_beside = read_beside(db, documents_of_care);
     std::future<void> own_beside = read_beside(db, the_patients_own);
+    // The groups go out first, so that their logins and reads run beside the patient's; a patient gone fails the card
+    // once they are done.
+    try {
+        card.anamnesis = patients::load_patient_row(db, patient_id);
+    } catch (const std::runtime_error& error) {
+        fail_card(patient_id, error);
+    }
     // What the card writes as it reads stays on the command's own connection.
     failure_of([&] { laboratory::link_orphan_lab_results(db, patient_id); });
     read_list(patient_id, card.lab_results, [&] { return laboratory::load_patient_lab_results(db, patient_id); });
@@ -99,6 +104,7 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     failure_of([&] { filled = fill_missing_document_contents(db, card.documents); });
     if (filled) read_list(patient_id, card.documents, documents);
     care_beside.get();
+    prescriptions_beside.get();
     documents_beside.get();
     own_beside.get();
     return card;
