@@ -886,6 +886,15 @@ private:
             // The page reloads its lists and leaves a record gone by the refusal's kind, never by its words.
             faults.push_back(fmt::format("refused without the kind of a record {} ({})", changed ? "changed" : "gone",
                                          truncate_chars(reply.text, 200)));
+        } else if (changed && (reply.refusal.fields.empty() ||
+                               std::ranges::any_of(reply.refusal.fields, [](const RefusedField& field) {
+                                   return field.key.empty() || field.as_read.empty();
+                               }))) {
+            // The page marks each field by its key, and sends what is stored now as read to overwrite it.
+            faults.push_back(
+                fmt::format("a field changed here and elsewhere named without its key or what it stores "
+                            "as read ({})",
+                            truncate_chars(reply.text, 200)));
         }
         const auto after = test_.checksums();
         std::vector<std::string> changed_tables;

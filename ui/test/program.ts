@@ -24,7 +24,7 @@ export const closeAnswers: (boolean | 'held')[] = [];
 
 /// A refusal as the program tells it: its sentence, and beside it its kind and the fields it names.
 export class ProgramRefusal {
-    constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null }[] = [],
+    constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null; changedHere?: boolean; read?: unknown }[] = [],
         readonly sentence = '') {}
     toString() {
         return this.error;
@@ -34,7 +34,7 @@ export class ProgramRefusal {
 /// What a command throws to refuse as the program does, with its kind and fields. A record gone is said whole, as the
 /// program says it before any step leads it with its words: the error itself, or the sentence after „: “ where the
 /// error begins with the step's „Chyba…“; a refusal of lines names them.
-export const refusal = (error: string, kind: string, fields: { key: string; label: string; stored?: string | null }[] = [],
+export const refusal = (error: string, kind: string, fields: { key: string; label: string; stored?: string | null; changedHere?: boolean; read?: unknown }[] = [],
     sentence = kind === 'deletedElsewhere' && !fields.length ? (error.startsWith('Chyba') ? error.slice(error.indexOf(': ') + 2) : error) : '') =>
     new ProgramRefusal(error, kind, fields, sentence);
 
@@ -176,7 +176,7 @@ const program = {
         const fail = (failure: unknown) => {
             if (calledIn !== generation) return;
             const told = failure instanceof ProgramRefusal
-                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, ...field })), sentence: failure.sentence } }
+                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, changedHere: false, read: null, ...field })), sentence: failure.sentence } }
                 : { error: String(failure), refusal: { kind: 'other', fields: [], sentence: '' } };
             replyListeners.forEach((listener) => listener(id, false, JSON.stringify(told)));
             heard(id);

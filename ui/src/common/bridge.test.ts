@@ -20,7 +20,7 @@ describe('the bridge', () => {
             ['Pacient má vyúčtovanou péči.', 'Pacient má vyúčtovanou péči.', 'Pacient má vyúčtovanou péči.', 'other']);
         const refused = await invoke('update_patient_card', { input: {} as never }).catch((failure: unknown) => failure);
         expect(refusalKind(refused)).toBe('valueRefused');
-        expect(refusedFields(refused)).toEqual([{ key: 'sex', label: 'Pohlaví', stored: null }]);
+        expect(refusedFields(refused)).toEqual([{ key: 'sex', label: 'Pohlaví', stored: null, changedHere: false, read: null }]);
         expect(sent.map((call) => call.command)).toEqual(['get_patient_clinical_card', 'delete_patient', 'update_patient_card']);
     });
 

@@ -42,10 +42,10 @@ export class Refused extends Error {
     readonly fields: RefusedField[];
     /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.
     readonly sentence: string;
-    constructor(message: string, refusal: Partial<Refusal> = {}) {
+    constructor(message: string, refusal: Partial<Omit<Refusal, 'fields'>> & { fields?: (Omit<RefusedField, 'read' | 'changedHere'> & Partial<Pick<RefusedField, 'read' | 'changedHere'>>)[] } = {}) {
         super(message);
         this.kind = (refusal.kind ?? 'other') as RefusalKind;
-        this.fields = refusal.fields ?? [];
+        this.fields = (refusal.fields ?? []).map((field) => ({ ...field, changedHere: field.changedHere ?? false, read: field.read ?? null }));
         this.sentence = refusal.sentence ?? '';
     }
     /// The sentence, wherever the refusal is said as a text.

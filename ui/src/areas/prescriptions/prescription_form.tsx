@@ -5,6 +5,7 @@ import { invoke, namesLine, refusalKind, refusedFields, type Args, type Reply } 
 import { BusyMark } from '../../common/busy';
 import { nowTime, today } from '../../common/dates';
 import { fieldsChangedElsewhere, saveAsRead } from '../../common/fresh_row';
+import { storedElsewhere, valueRefused } from '../../common/refusal_marks';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -272,30 +273,27 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 itemsRefused = failure;
                 return null;
             });
-            // Read only once a save was refused: the document and the patient's contact as stored now.
-            const voucherNow: { current: Partial<Epoukaz> | null } = { current: null };
-            const readNow = async () => {
+            // Read only once the items were refused: the document's items as stored now.
+            const itemsNow = async () => {
                 const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
-                const row = card.prescriptions.find((one) => one.id === stored?.id) ?? null;
-                voucherNow.current = row?.epoukaz ?? null;
-                return row && { ...headerOf(row, startType), ...contactOf(card.anamnesis), insuranceCode: row.insuranceCode, items: row.items };
+                return card.prescriptions.find((one) => one.id === stored?.id)?.items ?? [];
             };
-            const saved = await (stored ? saveAsRead(basis, header, readNow, send, form.showErrors) : send(null)).catch((failure: unknown) => {
+            const saved = await saveAsRead(stored ? basis : null, send, form.showErrors).catch((failure: unknown) => {
                 // A value of the voucher's data that another workstation changed too is marked at its field, and the
                 // next save compares it with what is stored, so that saving again overwrites it.
-                const refused = refusalKind(failure) === 'changedElsewhere' ? refusedFields(failure).filter((field) => field.key.startsWith('epoukaz.')) : [];
-                const now = voucherNow.current;
-                if (refused.length && now) {
-                    const keys = refused.map((field) => field.key.slice('epoukaz.'.length) as keyof Epoukaz);
-                    voucher.showErrors(Object.fromEntries(refused.map((field, at) => [keys[at]!, field.stored?.trim()
-                        ? `Jiná stanice sem mezitím uložila „${field.stored}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.'])));
-                    voucherBasis.current = { ...voucherBasis.current, ...Object.fromEntries(keys.map((key) => [key, now[key]])) };
+                const kind = refusalKind(failure);
+                const refused = kind === 'changedElsewhere' || kind === 'valueRefused' ? refusedFields(failure).filter((field) => field.key.startsWith('epoukaz.')) : [];
+                if (refused.length) {
+                    const keyOf = (field: { key: string }) => field.key.slice('epoukaz.'.length) as keyof Epoukaz;
+                    voucher.showErrors(Object.fromEntries(refused.map((field) => [keyOf(field), kind === 'valueRefused' ? valueRefused : storedElsewhere(field.stored)])));
+                    voucherBasis.current = { ...voucherBasis.current,
+                        ...Object.fromEntries(refused.filter((field) => field.changedHere).map((field) => [keyOf(field), field.read])) };
                 }
                 throw failure;
             });
             if (itemsRefused || !saved) {
                 // What the person typed stays, over the items as stored now, and those added elsewhere join them.
-                const nowItems = (await readNow().catch(() => null))?.items ?? [];
+                const nowItems = await itemsNow().catch(() => []);
                 const kept = itemsOver(itemsBasis.current, items, nowItems);
                 setFaults(itemMarks(itemsBasis.current, items, nowItems));
                 setItems([...kept, ...nowItems.filter((one) => !itemsBasis.current.some((read) => read.id === one.id)).map(draftOf)]);

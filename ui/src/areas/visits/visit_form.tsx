@@ -360,8 +360,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                         Object.keys(materialLines.labels)) };
             };
             setLineMarks({ procedures: {}, materials: {}, removed: [] });
-            const visitNow = async () => cardAfter?.visits.find((row) => row.id === stored!.id);
-            const row = await (stored ? saveAsRead(basis, values, visitNow, send, form.showErrors) : send(null));
+            const row = await saveAsRead(stored ? basis : null, send, form.showErrors);
             form.saved();
             setCareChanged(false);
             releaseCare();
