@@ -11,22 +11,7 @@ export const isChangedElsewhere = (failure: unknown) => refusalKind(failure) ===
 export const isDeletedElsewhere = (failure: unknown) =>
     refusalKind(failure) === 'deletedElsewhere' && refusedFields(failure).some(namesLine);
 
-const same = (one: unknown, other: unknown) => JSON.stringify(one ?? null) === JSON.stringify(other ?? null);
-
-// A row holds dates as the screens show them (d.m.yyyy), a form gives them back as the program takes them
-// (yyyy-mm-dd): a date that the person left alone is the same date written the other way.
 const czechDate = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/;
-const isoOf = (value: unknown) => {
-    const date = typeof value === 'string' ? czechDate.exec(value.trim()) : null;
-    return date ? `${date[3]}-${date[2]!.padStart(2, '0')}-${date[1]!.padStart(2, '0')}` : value;
-};
-// So is a decimal that the server printed with its places (72.50) and the form gives back plain (72.5).
-const untouched = (value: unknown, opened: unknown) => typeof value === 'string' && typeof opened === 'string' && (
-    (/^\d{4}-\d{2}-\d{2}$/.test(value) && isoOf(opened) === value)
-    || (/^-?\d+\.\d+$/.test(opened) && /^-?\d+(\.\d+)?$/.test(value) && Number(opened) === Number(value)));
-/// What the person changed: a date or a decimal left alone is not, whichever way it is written.
-const changed = (value: unknown, opened: unknown) => !same(value, opened) && !untouched(value, opened);
-
 const typedNumber = (value: unknown) => typeof value === 'number' || (typeof value === 'string' && /^-?\d+([.,]\d+)?$/.test(value.trim()));
 const typedDate = (value: unknown) => typeof value === 'string' && (/^\d{4}-\d{2}-\d{2}$/.test(value.trim()) || czechDate.test(value.trim()));
 
@@ -38,21 +23,6 @@ export function storedAsShown(stored: unknown, typed: unknown): string {
     const iso = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
     if (iso && typedDate(typed)) return `${iso[3]}.${iso[2]}.${iso[1]}`;
     return String(stored ?? '');
-}
-
-/// Beside each field that the person changed and another workstation too: what that one stored. Only the visit's lines
-/// still compare a read after a refusal so.
-export function fieldsChangedElsewhere(opened: object, edited: object, now: object | null | undefined): Record<string, string> {
-    const marks: Record<string, string> = {};
-    if (!now) return marks;
-    const before = opened as Record<string, unknown>;
-    const stored = now as Record<string, unknown>;
-    for (const [key, value] of Object.entries(edited)) {
-        if (!(key in stored) || !changed(value, before[key]) || same(stored[key], before[key]) || same(isoOf(stored[key]), isoOf(value))) continue;
-        const text = storedAsShown(stored[key], value);
-        marks[key] = text.trim() ? `Jiná stanice sem mezitím uložila „${text}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.';
-    }
-    return marks;
 }
 
 /// What the next save compares with once one was refused over another workstation's change: each field and line field
