@@ -128,7 +128,9 @@ RefusalReply refusal_reply(const Refusal& refusal) {
     RefusalReply reply;
     for (const auto& [kind, name] : names)
         if (kind == refusal.kind) reply.kind = name;
-    for (const RefusedField& field : refusal.fields) reply.fields.push_back({field.key, field.label, field.stored});
+    for (const RefusedField& field : refusal.fields)
+        reply.fields.push_back({field.key, field.label, field.stored, !field.as_read.empty(),
+                                field.as_read.empty() ? Json() : try_parse_json(field.as_read).value_or(Json())});
     reply.sentence = refusal.sentence;
     return reply;
 }

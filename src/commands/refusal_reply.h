@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "records/json.h"
 
 namespace talvoran {
 
@@ -12,8 +13,12 @@ namespace talvoran {
 struct RefusedFieldReply {
     std::string key;
     std::string label;
-    /// What is stored now, where the refusal says it.
+    /// What is stored now, where the refusal says it, as the field shows it.
     std::optional<std::string> stored;
+    /// Changed at this station too: the next save sends `read` as what it read, and so overwrites what is stored.
+    bool changed_here = false;
+    /// What is stored now in the form of the record's read; null where the refusal does not say it.
+    Json read;
 
     template <class Fields>
     void describe(Fields& f) {
@@ -21,6 +26,8 @@ struct RefusedFieldReply {
         f.required("key", key);
         f.required("label", label);
         f.optional("stored", stored);
+        f.defaulted("changedHere", changed_here);
+        f.defaulted("read", read);
     }
 };
 

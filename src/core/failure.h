@@ -43,6 +43,10 @@ struct RefusedField {
     std::string key;
     std::string label;
     std::optional<std::string> stored;
+    /// Of a field that this station changed too: what is stored now in the form that the record's read gives it (a
+    /// whole number, a decimal as the server writes it, an ISO date), as JSON, which the next save sends as read to
+    /// overwrite it. Empty for any other.
+    std::string as_read = {};
 };
 
 struct Refusal {

@@ -84,7 +84,8 @@ bool same(const Json& one, const Json& other, const ComparedField& field) {
             words.field_label ? words.field_label(field->label, member.name, removed) : field->label;
         labels.push_back(fmt::format("„{}“", label));
         told.push_back(fmt::format("„{}“ {}", label, holds(stored)));
-        fields.push_back({key_of(words, member.key, field->key), label, stored});
+        const Json* as_read = now.find(field->key);
+        fields.push_back({key_of(words, member.key, field->key), label, stored, to_json(as_read ? *as_read : Json())});
     }
     const auto said = [&](std::size_t at) {
         return at == 0 && told.size() == 1 ? told[0].substr(labels[0].size() + 1) : join(told, "; ");

@@ -377,17 +377,25 @@ void StoredKept::check_locked(const Db& db) const {
     std::vector<std::string> columns;
     for (const Taken& taken : taken_) columns.push_back(fmt::format("({})", taken.field->expression));
     bool found = false;
-    std::optional<std::pair<std::size_t, std::optional<std::string>>> changed;
+    std::vector<std::string> labels, described;
+    std::vector<RefusedField> changed;
     db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source_), row_key_,
                 [&](const Row& row) {
                     if (found) return;
                     found = true;
-                    for (std::size_t i = 0; i < taken_.size() && !changed; ++i)
-                        if (!holds_as(row.get<std::optional<std::string>>(i), taken_[i].seen))
-                            changed.emplace(i, as_shown(row, i, *taken_[i].field, taken_[i].seen));
+                    for (std::size_t i = 0; i < taken_.size(); ++i) {
+                        const auto raw = row.get<std::optional<std::string>>(i);
+                        if (holds_as(raw, taken_[i].seen)) continue;
+                        const ComparedField& field = *taken_[i].field;
+                        const auto stored = as_shown(row, i, field, taken_[i].seen);
+                        labels.push_back(fmt::format("„{}“", field.label));
+                        described.push_back(fmt::format("„{}“ {}", field.label, now_holds(stored)));
+                        // Left as read here: nothing for the next save to overwrite.
+                        changed.push_back({field.key, field.label, stored});
+                    }
                 });
     if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
-    if (changed) refuse_changed_elsewhere(taken_[changed->first].field->label, changed->second);
+    if (!changed.empty()) fail_changed_elsewhere(labels, described, std::move(changed));
 }
 
 void StoredKept::take_again(const Db& db) {
@@ -418,7 +426,7 @@ void StoredComparison::compare(const Json& saved, const Json& read, const std::v
         auto read_value = param_of(*was);
         auto saved_value = param_of(*now);
         if (!read_value || !saved_value) continue;
-        compared_.push_back({&field, std::move(*read_value), std::move(*saved_value)});
+        compared_.push_back({&field, std::move(*read_value), std::move(*saved_value), *was});
         condition_ += " AND " + matches(field.expression, compared_.back());
     }
 }
@@ -490,9 +498,14 @@ std::optional<StoredComparison::Changed> StoredComparison::changed(const Db& db,
             if (row.get<std::int64_t>(2 * i + 1) != 0) continue;
             const std::string& label = compared_[i].field->label;
             const auto stored = as_shown(row, 2 * i + 2, *compared_[i].field, compared_[i].saved);
+            const auto raw = row.get<std::optional<std::string>>(2 * i + 2);
+            const auto as_read = in_form_of(raw, compared_[i].was, *compared_[i].field);
             found->labels.push_back(fmt::format("„{}“", label));
             found->described.push_back(fmt::format("„{}“ {}", label, now_holds(stored)));
-            found->fields.push_back({compared_[i].field->key, label, stored});
+            found->fields.push_back({compared_[i].field->key, label, stored,
+                                     to_json(as_read ? *as_read
+                                             : raw   ? Json(*raw)
+                                                     : Json())});
         }
     });
     return found;
@@ -529,10 +542,11 @@ void StoredComparison::refuse_delete(const Db& db, std::string_view row_source, 
     fail_delete_changed_elsewhere(found->labels, found->described, found->fields);
 }
 
-void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored, std::string_view key) {
+void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored, std::string_view key,
+                              std::string as_read) {
     const std::string named = fmt::format("„{}“", label);
     fail_changed_elsewhere({named}, {fmt::format("{} {}", named, now_holds(stored))},
-                           {{std::string(key), std::string(label), stored}});
+                           {{std::string(key), std::string(label), stored, std::move(as_read)}});
 }
 
 void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored) {

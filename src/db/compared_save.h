@@ -189,6 +189,8 @@ private:
         const ComparedField* field;
         Param read;
         Param saved;
+        /// The value as the station read it, whose form a refusal gives what is stored now.
+        Json was = {};
     };
 
     /// Whether the stored value is still as read, or already as saved.
@@ -203,9 +205,10 @@ private:
 
 /// The refusal of a field that a save compares itself, under the row's lock, where no statement's expression reads
 /// it as the screen does; `stored` is what it holds now, as the screen shows it.
-/// `key` names the field, or the list, in the record sent.
+/// `key` names the field, or the list, in the record sent; `as_read`, where the station changed the field too, is what
+/// is stored in the form of the record's read, as JSON, which the next save sends to overwrite it.
 [[noreturn]] void refuse_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored,
-                                           std::string_view key = {});
+                                           std::string_view key = {}, std::string as_read = {});
 /// The same where a delete finds what it would take stored otherwise than its screen showed it: nothing is deleted.
 [[noreturn]] void refuse_delete_changed_elsewhere(std::string_view label, const std::optional<std::string>& stored);
 

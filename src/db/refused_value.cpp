@@ -99,27 +99,32 @@ void FieldNames::add(std::string_view table, const std::vector<ComparedField>& f
 }
 
 std::optional<RefusedField> FieldNames::of(std::string_view table, std::string_view column) const {
-    // A field read from the column alone names it better than one that reads it among others, as a fallback.
+    // A field read from the column alone names it better than one that reads it among others, as a fallback; a field
+    // of a name of its own better than one known by its column's, which the page still marks by its key but the
+    // sentence does not name.
     const ComparedField* best = nullptr;
     std::string_view best_list;
     std::size_t fewest = 0;
-    for (const auto& [name, fields, list] : tables_) {
-        if (!equals_ignoring_ascii_case(name, table)) continue;
-        for (const ComparedField& field : *fields) {
-            if (!is_screen_name(field.label)) continue;
-            const auto names = names_in(field.expression);
-            const bool reads = std::ranges::any_of(
-                names, [&](std::string_view each) { return equals_ignoring_ascii_case(each, column); });
-            if (reads && (best == nullptr || names.size() < fewest)) {
-                best = &field;
-                best_list = list;
-                fewest = names.size();
+    for (const bool by_screen_name : {true, false}) {
+        for (const auto& [name, fields, list] : tables_) {
+            if (!equals_ignoring_ascii_case(name, table)) continue;
+            for (const ComparedField& field : *fields) {
+                if (is_screen_name(field.label) != by_screen_name) continue;
+                const auto names = names_in(field.expression);
+                const bool reads = std::ranges::any_of(
+                    names, [&](std::string_view each) { return equals_ignoring_ascii_case(each, column); });
+                if (reads && (best == nullptr || names.size() < fewest)) {
+                    best = &field;
+                    best_list = list;
+                    fewest = names.size();
+                }
             }
         }
+        if (best != nullptr) break;
     }
     if (best == nullptr) return std::nullopt;
-    return RefusedField{best_list.empty() ? best->key : fmt::format("{}.{}", best_list, best->key), best->label,
-                        std::nullopt};
+    return RefusedField{best_list.empty() ? best->key : fmt::format("{}.{}", best_list, best->key),
+                        is_screen_name(best->label) ? best->label : std::string(), std::nullopt};
 }
 
 bool is_refused_value(unsigned code) {

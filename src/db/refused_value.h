@@ -21,8 +21,8 @@ public:
     /// `fields` of a saved row of `table`, each read by an expression over its columns; those of a list's lines are
     /// known by `list` before their keys ("items.amount").
     void add(std::string_view table, const std::vector<ComparedField>& fields, std::string_view list = {});
-    /// The field that `column` of `table` holds, by its key and its label; none where no field is known by a name of
-    /// its own.
+    /// The field that `column` of `table` holds, by its key and its label, which is empty where the field has no name
+    /// of its own on a screen; none where no field reads the column.
     std::optional<RefusedField> of(std::string_view table, std::string_view column) const;
 
 private:

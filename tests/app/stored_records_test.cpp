@@ -886,6 +886,15 @@ private:
             // The page reloads its lists and leaves a record gone by the refusal's kind, never by its words.
             faults.push_back(fmt::format("refused without the kind of a record {} ({})", changed ? "changed" : "gone",
                                          truncate_chars(reply.text, 200)));
+        } else if (changed && (reply.refusal.fields.empty() ||
+                               std::ranges::any_of(reply.refusal.fields, [](const RefusedField& field) {
+                                   return field.key.empty() || field.as_read.empty();
+                               }))) {
+            // The page marks each field by its key, and sends what is stored now as read to overwrite it.
+            faults.push_back(
+                fmt::format("a field changed here and elsewhere named without its key or what it stores "
+                            "as read ({})",
+                            truncate_chars(reply.text, 200)));
         }
         const auto after = test_.checksums();
         std::vector<std::string> changed_tables;
@@ -2050,7 +2059,8 @@ TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordH
             const std::vector<TableColumn> columns = columns_of(db, save.table());
             // The field by which the server's refusal is told, where its screen gives it a name.
             const auto refused = [&](const std::string& kind, const std::string& what, const json& arguments,
-                                     const std::string& named = {}, const std::string& of_column = {}) {
+                                     const std::string& named = {}, const std::string& of_column = {},
+                                     const std::string& key = {}) {
                 ++cases[kind];
                 const auto tables = checksums();
                 const Reply reply = workstation.run(name, arguments);
@@ -2068,6 +2078,12 @@ TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordH
                     reply.text.substr(0, reply.text.find(" Podrobnosti: ")).find("„" + named + "“") ==
                         std::string::npos)
                     faults.push_back("no word of „" + named + "“");
+                // The page marks the field by its key.
+                if (server_refused && !key.empty() && of_field &&
+                    std::ranges::none_of(reply.refusal.fields, [&](const auto& field) { return field.key == key; }))
+                    faults.push_back("no field „" + key + "“ named");
+                if (server_refused && !key.empty() && of_field && reply.refusal.kind != RefusalKind::value_refused)
+                    faults.push_back("not of the kind of a value refused");
                 if (auto fault = reply.ok ? "" : fault_of_refused_value(reply.text); !fault.empty())
                     faults.push_back(fault);
                 if (!reply.ok && checksums() != tables) faults.push_back("stored something");
@@ -2086,7 +2102,8 @@ TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordH
                 refused(beyond.is_string() && !column->precision ? "too long" : "out of range",
                         fmt::format("„{}“ beyond its {} column {}", field.label, column->type, column->name),
                         save.with_value(field.key, beyond),
-                        std::regex_match(field.label, std::regex("[a-z0-9_]*")) ? "" : field.label, column->name);
+                        std::regex_match(field.label, std::regex("[a-z0-9_]*")) ? "" : field.label, column->name,
+                        field.key);
             }
             // A day that the calendar has not, typed as the screen sends a date, is told by its field.
             for (const auto& [column_name, field] : field_of_column) {
@@ -2096,7 +2113,7 @@ TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordH
                 const bool iso = std::regex_search(sent.get<std::string>(), std::regex(R"(^\d{4}-\d{2}-\d{2})"));
                 refused("impossible date", fmt::format("„{}“ a day that is not", field->label),
                         save.with_value(field->key, iso ? "2025-02-31" : "31.2.2025"),
-                        std::regex_match(field->label, std::regex("[a-z0-9_]*")) ? "" : field->label);
+                        std::regex_match(field->label, std::regex("[a-z0-9_]*")) ? "" : field->label, {}, field->key);
             }
             for (const auto& [key, key_columns] : unique_keys_of(db, save.table())) {
                 if (!std::ranges::all_of(key_columns,
@@ -2117,7 +2134,8 @@ TEST_F(StoredRecords, EverySavesValueThatItsColumnCannotHoldOrThatAnotherRecordH
                 // A key of one field is told by it.
                 if (comparable)
                     refused("duplicate", fmt::format("a duplicate of the key {}", key), arguments,
-                            key_columns.size() == 1 ? field_of_column.at(key_columns.front())->label : "");
+                            key_columns.size() == 1 ? field_of_column.at(key_columns.front())->label : "", {},
+                            key_columns.size() == 1 ? field_of_column.at(key_columns.front())->key : "");
             }
         } catch (const std::exception& cause) {
             failures.push_back(

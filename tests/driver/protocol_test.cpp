@@ -152,12 +152,15 @@ TEST_F(ProtocolTest, AnswersEveryFailureAsTheErrorOfItsLine) {
     EXPECT_EQ(by_id["5"], (json{{"id", 5}, {"error", "Command no_such_command not found"}}));
     EXPECT_EQ(by_id["6"], (json{{"id", 6}, {"error", "a request names its command as a string"}}));
     // A refusal of a kind carries it and its fields beside the text.
-    EXPECT_EQ(by_id["8"], (json{{"id", 8},
-                                {"error", "Text v poli „Pohlaví“ je delší, než databáze dovolí; nic se neuložilo."},
-                                {"refusal",
-                                 {{"kind", "valueRefused"},
-                                  {"fields", {{{"key", "sex"}, {"label", "Pohlaví"}, {"stored", "Ž"}}}},
-                                  {"sentence", ""}}}}));
+    EXPECT_EQ(
+        by_id["8"],
+        (json{{"id", 8},
+              {"error", "Text v poli „Pohlaví“ je delší, než databáze dovolí; nic se neuložilo."},
+              {"refusal",
+               {{"kind", "valueRefused"},
+                {"fields",
+                 {{{"key", "sex"}, {"label", "Pohlaví"}, {"stored", "Ž"}, {"changedHere", false}, {"read", nullptr}}}},
+                {"sentence", ""}}}}));
     EXPECT_THAT(unreadable, testing::AllOf(testing::HasSubstr("EOF while parsing"),
                                            testing::HasSubstr("a request is a JSON object")));
 }

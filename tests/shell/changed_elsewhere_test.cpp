@@ -106,6 +106,7 @@ protected:
     ChangedElsewhereTest() { database = DatabaseServer::shared().create_empty_database(); }
 
     void each_refusal_in_view();
+    void value_refused_at_its_field();
 };
 
 class SmallScreenChangedElsewhereTest : public ChangedElsewhereTest {
@@ -124,6 +125,46 @@ TEST_F(SmallScreenChangedElsewhereTest, EachCataloguesRefusalStandsInViewBesideI
 
 TEST_F(LargeScreenChangedElsewhereTest, EachCataloguesRefusalStandsInViewBesideItsButton) {
     each_refusal_in_view();
+}
+
+// A value that the database refuses, a name that another text has, is marked at its field by its key, the field in
+// view with the focus, and the refusal in Czech beside the button; what was typed stays.
+TEST_F(SmallScreenChangedElsewhereTest, AValueRefusedIsMarkedAtItsField) {
+    value_refused_at_its_field();
+}
+
+TEST_F(LargeScreenChangedElsewhereTest, AValueRefusedIsMarkedAtItsField) {
+    value_refused_at_its_field();
+}
+
+void ChangedElsewhereTest::value_refused_at_its_field() {
+    const auto program = start();
+    const auto page = attach(std::string(in_view_helper) + helpers);
+    set_administrator(*page);
+    log_in(*page);
+    page->evaluate(R"(Promise.all(['Kontrola', 'Recept'].map((name, at) => talvoran.invoke('save_prepared_text',
+        {item: {id: 0, name, content: 'Text ' + name, scope: '', sortOrder: at + 1}}))).then(() => true))");
+    page->wait_for("press('#menu-administration')");
+    page->wait_for("press('#menu-catalogues')");
+    page->wait_for("press('#catalogue-texts')");
+    page->wait_for("openRowWith('#prepared-texts-list', 'Recept')");
+    const std::string field = "#prepared-texts-form [name=name]";
+    wait_for(*page, fmt::format("type('{}', 'Kontrola') && ready('#save-prepared-texts')", field));
+    page->evaluate("press('#save-prepared-texts')");
+    wait_for(*page, "!!document.querySelector('#prepared-texts-form .error')");
+    EXPECT_THAT(text_of(*page, "#prepared-texts-form .error"),
+                testing::StartsWith("Chyba při aktualizaci předpřipraveného textu: Jiný záznam už má hodnotu "
+                                    "„Kontrola“ v poli „Název (zkratka)“; nic se neuložilo."));
+    EXPECT_EQ(page->evaluate(fmt::format("noteOf('{}')", field)),
+              "Tuto hodnotu databáze nepřijala; proč, stojí u tlačítka.");
+    EXPECT_EQ(page->evaluate(fmt::format("document.querySelector('{}').value", field)), "Kontrola");
+    wait_for(*page,
+             fmt::format("inView('{}') && document.activeElement === document.querySelector('{}')", field, field));
+    pictures(*page, "value-refused-prepared-text");
+    // The form holds what was typed: a fresh page closes without asking.
+    page->evaluate("location.reload(); true");
+    wait_for(*page, "document.readyState === 'complete' && !!document.getElementById('login')");
+    close(*program);
 }
 
 void ChangedElsewhereTest::each_refusal_in_view() {

@@ -172,6 +172,8 @@ export interface RefusedField {
     key: string;
     label: string;
     stored: string | null;
+    changedHere: boolean;
+    read: unknown;
 }
 
 export interface SecondAreaNote {

@@ -9,7 +9,7 @@ let others: ((command: string, args: Record<string, unknown>) => unknown) | null
 const replyListeners: ((id: number, ok: boolean, text: string) => void)[] = [];
 const partListeners: ((id: number, part: string) => void)[] = [];
 /// Replies whose parts the page has not asked for yet.
-const unasked = new Map<number, { parts: string[]; last: string }>();
+const unasked = new Map<number, { parts: string[]; last: string; refused?: boolean }>();
 const eventListeners: ((name: string, payload: string) => void)[] = [];
 /// Each call's reply, settled once the page has heard all of it.
 const replies: { command: string; heard: Promise<void> }[] = [];
@@ -24,7 +24,7 @@ export const closeAnswers: (boolean | 'held')[] = [];
 
 /// A refusal as the program tells it: its sentence, and beside it its kind and the fields it names.
 export class ProgramRefusal {
-    constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null }[] = [],
+    constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null; changedHere?: boolean; read?: unknown }[] = [],
         readonly sentence = '') {}
     toString() {
         return this.error;
@@ -34,9 +34,15 @@ export class ProgramRefusal {
 /// What a command throws to refuse as the program does, with its kind and fields. A record gone is said whole, as the
 /// program says it before any step leads it with its words: the error itself, or the sentence after „: “ where the
 /// error begins with the step's „Chyba…“; a refusal of lines names them.
-export const refusal = (error: string, kind: string, fields: { key: string; label: string; stored?: string | null }[] = [],
+export const refusal = (error: string, kind: string, fields: { key: string; label: string; stored?: string | null; changedHere?: boolean; read?: unknown }[] = [],
     sentence = kind === 'deletedElsewhere' && !fields.length ? (error.startsWith('Chyba') ? error.slice(error.indexOf(': ') + 2) : error) : '') =>
     new ProgramRefusal(error, kind, fields, sentence);
+
+/// A reply whose text the page cannot read, as a program of another version or a cut message would send it: its parts
+/// and its last text as they go over the channel.
+export class UnreadableReply {
+    constructor(readonly last: string, readonly parts: string[] = [], readonly refused = false) {}
+}
 
 /// How the command answers from now on: a value replies, a thrown text is the command's error (of no kind), a thrown
 /// `refusal` a refusal with its kind and fields.
@@ -154,6 +160,10 @@ const program = {
         const calledIn = generation;
         const send = (answered: unknown) => {
             if (calledIn !== generation) return;
+            if (answered instanceof UnreadableReply) {
+                unasked.set(id, { parts: [...answered.parts], last: answered.last, refused: answered.refused });
+                return program.nextPart(id);
+            }
             const value = narrowed(answered ?? null);
             // A list of more than two comes in parts of two, as the program sends a long one, so that every test
             // hears a list put together again.
@@ -166,7 +176,7 @@ const program = {
         const fail = (failure: unknown) => {
             if (calledIn !== generation) return;
             const told = failure instanceof ProgramRefusal
-                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, ...field })), sentence: failure.sentence } }
+                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, changedHere: false, read: null, ...field })), sentence: failure.sentence } }
                 : { error: String(failure), refusal: { kind: 'other', fields: [], sentence: '' } };
             replyListeners.forEach((listener) => listener(id, false, JSON.stringify(told)));
             heard(id);
@@ -196,7 +206,7 @@ const program = {
         const part = reply.parts.shift();
         if (part !== undefined) return partListeners.forEach((listener) => listener(id, part));
         unasked.delete(id);
-        replyListeners.forEach((listener) => listener(id, true, reply.last));
+        replyListeners.forEach((listener) => listener(id, !reply.refused, reply.last));
         heard(id);
     },
     holdClose() {

@@ -21,6 +21,8 @@ export interface ListBesideForm {
     save: string;
     command: string;
     refusal: string;
+    /// The fields that the refusal names, each with what is stored now.
+    fields?: Parameters<typeof refusal>[2];
     /// The reply of a save that goes through.
     saved: (args: Record<string, unknown>) => unknown;
     /// Where the list stands, and what it shows of the other workstation's row.
@@ -44,7 +46,7 @@ export async function refusedBesideList(screenCase: ListBesideForm) {
     await screenCase.open();
     fireEvent.input(screenCase.field(), { target: { value: screenCase.typed } });
     stored = { ...screenCase.row, ...screenCase.elsewhere };
-    answer(screenCase.command, () => { throw refusal(screenCase.refusal, 'changedElsewhere'); });
+    answer(screenCase.command, () => { throw refusal(screenCase.refusal, 'changedElsewhere', screenCase.fields); });
     fireEvent.click(screen.getByRole('button', { name: screenCase.save }));
     await waitFor(() => expect(screen.getAllByRole('alert').some((alert) => alert.textContent?.includes(screenCase.refusal))).toBe(true));
     await waitFor(() => expect(screenCase.listed().textContent).toContain(screenCase.shows));

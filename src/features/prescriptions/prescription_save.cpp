@@ -201,7 +201,7 @@ std::optional<EpoukazMetadata> merged_voucher(const Db& db, std::int64_t prescri
         } else if (to_json(value) != as_stored) {
             const auto* text = stored_value->as<std::string>();
             refuse_changed_elsewhere(voucher_label(key), text ? std::optional(*text) : std::optional(as_stored),
-                                     "epoukaz." + key);
+                                     "epoukaz." + key, as_stored);
         }
     }
     return from_json<EpoukazMetadata>(std::move(values));

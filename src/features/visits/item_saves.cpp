@@ -113,7 +113,8 @@ std::string billing_state_of_change(const Db& db, std::string_view item_table, s
                                                           id, patient_id)
                                         .value_or(""));
     if (read_state && trim(*read_state) != stored)
-        refuse_changed_elsewhere("Stav vyúčtování", billing_state_shown(stored), "billingStatus");
+        refuse_changed_elsewhere("Stav vyúčtování", billing_state_shown(stored), "billingStatus",
+                                 to_json(Json(stored)));
     if (!requested.empty()) return requested;
     return stored == "O" ? "O" : "";
 }

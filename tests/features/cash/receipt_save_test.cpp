@@ -1,6 +1,7 @@
 #include "cash_fixture.h"
 #include "core/dates.h"
 #include "core/text.h"
+#include "records/json.h"
 
 namespace talvoran::test {
 namespace {
@@ -193,6 +194,8 @@ TEST_F(ReceiptSaveTest, AFieldChangedElsewhereSinceTheReceiptWasReadIsRefusedAnd
     EXPECT_EQ(line_refused.refusal.fields[0].key, "items.1.amount");
     EXPECT_EQ(line_refused.refusal.fields[0].label, "Částka");
     EXPECT_EQ(line_refused.refusal.fields[0].stored, "355");
+    // As the receipt's read gives it, for the next save to overwrite it.
+    EXPECT_EQ(parse_json(line_refused.refusal.fields[0].as_read).number(), 355.0);
 
     // Another field from the old read goes in over the receipt as stored now, as the page sends it.
     save();

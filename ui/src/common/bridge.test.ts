@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { errorText, invoke, invokeInParts, onCloseRequest, readReply, refusalKind, refusedFields } from './bridge';
-import { answer, closeAnswers, refusal, resetProgram, sendEvent, sent, unheardCalls } from '../../test/program';
+import { answer, closeAnswers, refusal, resetProgram, sendEvent, sent, unheardCalls, UnreadableReply } from '../../test/program';
 
 const settled = () => new Promise((done) => setTimeout(done, 0));
 
@@ -20,7 +20,7 @@ describe('the bridge', () => {
             ['Pacient má vyúčtovanou péči.', 'Pacient má vyúčtovanou péči.', 'Pacient má vyúčtovanou péči.', 'other']);
         const refused = await invoke('update_patient_card', { input: {} as never }).catch((failure: unknown) => failure);
         expect(refusalKind(refused)).toBe('valueRefused');
-        expect(refusedFields(refused)).toEqual([{ key: 'sex', label: 'Pohlaví', stored: null }]);
+        expect(refusedFields(refused)).toEqual([{ key: 'sex', label: 'Pohlaví', stored: null, changedHere: false, read: null }]);
         expect(sent.map((call) => call.command)).toEqual(['get_patient_clinical_card', 'delete_patient', 'update_patient_card']);
     });
 
@@ -58,6 +58,24 @@ describe('the bridge', () => {
         answer('get_patients', () => [{ id: 9 }]);
         expect((await invokeInParts('get_patients', ['id'], () => heard.push([-1]))).map((row) => row.id)).toEqual([9]);
         expect(heard).toEqual([[1, 2], [3, 4]]);
+    });
+
+    it('fails a call in Czech whose reply, error or part cannot be read, and keeps answering the calls after it', async () => {
+        const cases: [string, UnreadableReply][] = [
+            ['a reply cut off', new UnreadableReply('{"id": 7, "lastName": "Nová')],
+            ['a list in rows form without its keys', new UnreadableReply('#{]')],
+            ['a refusal cut off', new UnreadableReply('{"error": "Pacient', [], true)],
+            ['a part of a long list', new UnreadableReply('[]', ['#[["id"], [1], [2]', '[[3]]'])],
+        ];
+        for (const [what, reply] of cases) {
+            answer('get_patients', () => reply);
+            const failure = await invoke('get_patients').then(() => 'read', (failed: unknown) => failed);
+            expect(errorText(failure), what).toMatch(/^Odpověď programu se nepodařilo přečíst, takže není jisté, zda se akce provedla\. Podrobnosti: /);
+            expect(refusalKind(failure), what).toBe('other');
+        }
+        answer('get_patients', () => [{ id: 1 }, { id: 2 }, { id: 3 }]);
+        expect((await invoke('get_patients')).map((row) => row.id)).toEqual([1, 2, 3]);
+        expect(unheardCalls()).toEqual([]);
     });
 
     it('reads a list of records in rows form into the same objects, and any other reply as it is', () => {

@@ -42,10 +42,10 @@ export class Refused extends Error {
     readonly fields: RefusedField[];
     /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.
     readonly sentence: string;
-    constructor(message: string, refusal: Partial<Refusal> = {}) {
+    constructor(message: string, refusal: Partial<Omit<Refusal, 'fields'>> & { fields?: (Omit<RefusedField, 'read' | 'changedHere'> & Partial<Pick<RefusedField, 'read' | 'changedHere'>>)[] } = {}) {
         super(message);
         this.kind = (refusal.kind ?? 'other') as RefusalKind;
-        this.fields = refusal.fields ?? [];
+        this.fields = (refusal.fields ?? []).map((field) => ({ ...field, changedHere: field.changedHere ?? false, read: field.read ?? null }));
         this.sentence = refusal.sentence ?? '';
     }
     /// The sentence, wherever the refusal is said as a text.
@@ -106,17 +106,35 @@ function recordsOf(rows: unknown[][]): Record<string, unknown>[] {
     return records;
 }
 
+/// A reply that the page could not read: the call fails in Czech, so that no screen waits for it on and on.
+const unreadableReply = (cause: unknown) =>
+    new Refused(`Odpověď programu se nepodařilo přečíst, takže není jisté, zda se akce provedla. Podrobnosti: ${cause instanceof Error ? cause.message : String(cause)}`);
+
+/// A part of a reply that could not be read fails the call at once; what comes after it is dropped.
+function unreadable(id: number, cause: unknown) {
+    const call = waiting.get(id);
+    waiting.delete(id);
+    partHearers.delete(id);
+    parts.delete(id);
+    call?.reject(unreadableReply(cause));
+}
+
 const program = new Promise<ProgramObject>((resolve) => {
     if (typeof QWebChannel === 'undefined') return; // outside the window (component tests) nothing answers
     new QWebChannel(qt.webChannelTransport, (channel) => {
         const bridge = channel.objects.talvoran;
         bridge.reply_part.connect((id, part) => {
-            const heard = parts.get(id) ?? [];
-            const elements = readReply(part) as unknown[];
-            for (const element of elements) heard.push(element);
-            parts.set(id, heard);
-            partHearers.get(id)?.(elements);
-            // Asked for only now, so that the parts never queue up into one long wait for the next frame.
+            try {
+                const heard = parts.get(id) ?? [];
+                const elements = readReply(part) as unknown[];
+                for (const element of elements) heard.push(element);
+                parts.set(id, heard);
+                partHearers.get(id)?.(elements);
+            } catch (cause) {
+                unreadable(id, cause);
+            }
+            // Asked for only now, so that the parts never queue up into one long wait for the next frame. A call given
+            // up still takes the rest, which then finds no one waiting.
             bridge.nextPart(id);
         });
         bridge.replied.connect((id, ok, text) => {
@@ -126,12 +144,16 @@ const program = new Promise<ProgramObject>((resolve) => {
             partHearers.delete(id);
             const heard = parts.get(id);
             parts.delete(id);
-            if (!ok) {
-                const { error, refusal } = JSON.parse(text) as { error: string; refusal: Refusal };
-                return call.reject(new Refused(error, refusal));
+            try {
+                if (!ok) {
+                    const { error, refusal } = JSON.parse(text) as { error: string; refusal: Refusal };
+                    return call.reject(new Refused(error, refusal));
+                }
+                const value = readReply(text);
+                call.resolve(heard ? heard.concat(value) : value);
+            } catch (cause) {
+                call.reject(unreadableReply(cause));
             }
-            const value = readReply(text);
-            call.resolve(heard ? heard.concat(value) : value);
         });
         bridge.event.connect((name, payload) => {
             if (name === 'close-requested') return void answerCloseRequest(bridge);

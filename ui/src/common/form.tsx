@@ -131,7 +131,9 @@ export function useFormState(fields: Field[], stored: object) {
         for (const key of kept.current ?? []) out[key] = live.current[key];
         typed.current = new Set(kept.current);
         show(out);
-        setErrors({});
+        // The marks of a refusal stay at the fields typed, which still hold what was refused.
+        const still = kept.current;
+        setErrors((now) => (still ? Object.fromEntries(Object.entries(now).filter(([key]) => still.has(key))) : {}));
     }, [storedKey, dirty]);
     // What the person typed since the drawing that began the work whose answer came: the form's values in that
     // drawing are this closure's.
@@ -175,6 +177,11 @@ export function useFormState(fields: Field[], stored: object) {
             return Object.keys(result.errors).length ? null : result.values;
         },
         showErrors: setErrors,
+        /// After a refusal over another workstation's change: the fields that the person did not type take what each
+        /// record given next holds, the lists beside read again, so that the form shows what saving again keeps.
+        followStored() {
+            kept.current = new Set(typed.current);
+        },
         /// The work begun in this drawing stored what the form showed then; the record that it stored comes as the form
         /// is given it. What the person typed since that drawing, while the work ran, stays as typed and unsaved.
         saved() {

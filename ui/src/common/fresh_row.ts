@@ -1,26 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
-import { invoke, namesLine, refusalKind, refusedFields, type Reply } from './bridge';
+import { namesLine, refusalKind, refusedFields } from './bridge';
 import { isGone } from './gone';
 import { fieldMarks } from './refusal_marks';
-
-type Card = Reply<'get_patient_clinical_card'>;
-type CardList = { [K in keyof Card]: Card[K] extends { id: number }[] ? K : never }[keyof Card];
-
-const same = (one: unknown, other: unknown) => JSON.stringify(one ?? null) === JSON.stringify(other ?? null);
-
-// A row holds dates as the screens show them (d.m.yyyy), a form gives them back as the program takes them
-// (yyyy-mm-dd): a date that the person left alone is the same date written the other way.
-const czechDate = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/;
-const isoOf = (value: unknown) => {
-    const date = typeof value === 'string' ? czechDate.exec(value.trim()) : null;
-    return date ? `${date[3]}-${date[2]!.padStart(2, '0')}-${date[1]!.padStart(2, '0')}` : value;
-};
-// So is a decimal that the server printed with its places (72.50) and the form gives back plain (72.5).
-const untouched = (value: unknown, opened: unknown) => typeof value === 'string' && typeof opened === 'string' && (
-    (/^\d{4}-\d{2}-\d{2}$/.test(value) && isoOf(opened) === value)
-    || (/^-?\d+\.\d+$/.test(opened) && /^-?\d+(\.\d+)?$/.test(value) && Number(opened) === Number(value)));
-/// What the person changed: a date or a decimal left alone is not, whichever way it is written.
-const changed = (value: unknown, opened: unknown) => !same(value, opened) && !untouched(value, opened);
 
 /// A save refused since another workstation changed one of the fields or lines that the person changed; the refusal
 /// names each with what it holds now, and the next save overwrites it.
@@ -30,6 +11,7 @@ export const isChangedElsewhere = (failure: unknown) => refusalKind(failure) ===
 export const isDeletedElsewhere = (failure: unknown) =>
     refusalKind(failure) === 'deletedElsewhere' && refusedFields(failure).some(namesLine);
 
+const czechDate = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/;
 const typedNumber = (value: unknown) => typeof value === 'number' || (typeof value === 'string' && /^-?\d+([.,]\d+)?$/.test(value.trim()));
 const typedDate = (value: unknown) => typeof value === 'string' && (/^\d{4}-\d{2}-\d{2}$/.test(value.trim()) || czechDate.test(value.trim()));
 
@@ -43,29 +25,25 @@ export function storedAsShown(stored: unknown, typed: unknown): string {
     return String(stored ?? '');
 }
 
-/// Beside each field that the person changed and another workstation too: what that one stored.
-export function fieldsChangedElsewhere(opened: object, edited: object, now: object | null | undefined): Record<string, string> {
-    const marks: Record<string, string> = {};
-    if (!now) return marks;
-    const before = opened as Record<string, unknown>;
-    const stored = now as Record<string, unknown>;
-    for (const [key, value] of Object.entries(edited)) {
-        if (!(key in stored) || !changed(value, before[key]) || same(stored[key], before[key]) || same(isoOf(stored[key]), isoOf(value))) continue;
-        const text = storedAsShown(stored[key], value);
-        marks[key] = text.trim() ? `Jiná stanice sem mezitím uložila „${text}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.';
-    }
-    return marks;
-}
-
-/// What the next save compares with once one was refused: the stored value of each field that the person changed, so
-/// that saving again overwrites it, and the opened value of every other, which the form still shows, so that it is
-/// not taken for a change and sent back over what another workstation stored there.
-function basisAfterRefusal<T extends object>(opened: T, edited: T, now: object): T {
-    const before = opened as unknown as Record<string, unknown>;
-    const out: Record<string, unknown> = { ...before };
-    const stored = now as Record<string, unknown>;
-    for (const [key, value] of Object.entries(edited)) {
-        if (key in stored && changed(value, before[key])) out[key] = stored[key];
+/// What the next save compares with once one was refused over another workstation's change: each field and line field
+/// that the refusal names as changed here too takes what is stored now, as the record's read gives it, so that saving
+/// again overwrites it; a line that another workstation deleted is no longer read. Every other field stays as read,
+/// which the form still shows, so that it is not taken for a change and sent back over what is stored there.
+export function basisAfterRefusal<T extends object>(basis: T, failure: unknown): T {
+    const out: Record<string, unknown> = { ...(basis as Record<string, unknown>) };
+    const deleted = refusalKind(failure) === 'deletedElsewhere';
+    for (const field of refusedFields(failure)) {
+        const [list, member, key] = field.key.split('.');
+        if (!namesLine(field)) {
+            if (field.changedHere && field.key in out) out[field.key] = field.read;
+            continue;
+        }
+        const lines = out[list!];
+        if (!Array.isArray(lines)) continue;
+        const isMember = (line: unknown) => (typeof line === 'object' && line !== null ? (line as { id?: unknown }).id : line) === Number(member);
+        if (deleted && key === undefined) out[list!] = lines.filter((line) => !isMember(line));
+        else if (field.changedHere && key !== undefined)
+            out[list!] = lines.map((line) => (isMember(line) ? { ...(line as object), [key]: field.read } : line));
     }
     return out as T;
 }
@@ -89,16 +67,8 @@ export function listsStale(): Promise<unknown> {
     return Promise.allSettled([...lists].map((list) => list.current()));
 }
 
-/// Beside each field of the record that the refusal names, what it says there; where it names none of them (a list
-/// refused as a whole, or a field of one of its lines), what another workstation stored in each field that the person
-/// changed, from the record as read now.
-const marksOf = (failure: unknown, opened: object, edited: object, now: object) => {
-    const marks = Object.fromEntries(Object.entries(fieldMarks(failure)).filter(([key]) => key in edited));
-    return Object.keys(marks).length ? marks : fieldsChangedElsewhere(opened, edited, now);
-};
-
-/// A refusal over another workstation's change of the record or its lines, or its deletion of a line: the record is
-/// read as stored now, to mark what that one did and to compare the next save with it.
+/// A refusal over another workstation's change of the record or its lines, or its deletion of a line: what the next
+/// save compares with follows what the refusal says is stored.
 const refusedOverLines = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure);
 
 const refusedOverOthers = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure) || isGone(failure);
@@ -119,23 +89,24 @@ export async function deleteAsRead<R>(send: () => Promise<R>): Promise<R> {
     }
 }
 
-/// Sends a save with what the station read of the record, `basis`, beside the record as the form has it: the program
-/// alone decides which fields the person changed, and keeps in every other field what is stored now. Where it refuses
-/// since another workstation changed one of them, the record is read as stored now (`readNow`), `mark` shows beside
-/// each field what that one stored, and the stored values of the fields that the person changed become what the next
-/// save compares with, so that saving again overwrites them.
-export async function saveAsRead<T extends object, R>(basis: { current: T }, edited: T, readNow: () => Promise<object | null | undefined>,
-    send: (read: T) => Promise<R>, mark?: (errors: Record<string, string>, now: object) => void): Promise<R> {
+/// Shows beside each field that a refusal names what it says there, by the field's key.
+type Marker = (errors: Record<string, string>, failure: unknown) => void;
+
+/// Sends a save with what the station read of the record, `basis` (none for a record that it adds), beside the record
+/// as the form has it: the program alone decides which fields the person changed, and keeps in every other field what
+/// is stored now. Where it refuses a value, or since another workstation changed one of the fields that the person
+/// changed, `mark` shows beside each field of the record that the refusal names what it says there; after another
+/// workstation's change, what the refusal says is stored in the fields that the person changed becomes what the next
+/// save compares with, so that saving again overwrites it.
+export function saveAsRead<T extends object, R>(basis: { current: T }, send: (read: T) => Promise<R>, mark?: Marker): Promise<R>;
+export function saveAsRead<T extends object, R>(basis: { current: T } | null, send: (read: T | null) => Promise<R>, mark?: Marker): Promise<R>;
+export async function saveAsRead<T extends object, R>(basis: { current: T } | null, send: (read: T | null) => Promise<R>, mark?: Marker): Promise<R> {
     try {
-        return await send(basis.current);
+        return await send(basis?.current ?? null);
     } catch (failure) {
-        if (refusedOverLines(failure)) {
-            const now = await readNow().catch(() => null);
-            if (now) {
-                mark?.(marksOf(failure, basis.current, edited, now), now);
-                basis.current = basisAfterRefusal(basis.current, edited, now);
-            }
-        }
+        const marks = fieldMarks(failure);
+        if (Object.keys(marks).length || refusedOverLines(failure)) mark?.(marks, failure);
+        if (basis && refusedOverLines(failure)) basis.current = basisAfterRefusal(basis.current, failure);
         listsStaleAfter(failure);
         throw failure;
     }
@@ -147,21 +118,4 @@ export function useBasis<T>(row: T, source: unknown = row): { current: T } {
     const held = useRef({ source, current: row });
     if (held.current.source !== source) held.current = { source, current: row };
     return held.current;
-}
-
-/// The row of a card's list as stored now.
-export async function cardRowNow<K extends CardList>(patientId: number, list: K, id: number | null | undefined) {
-    if (!id) return null;
-    const card = await invoke('get_patient_clinical_card', { patientId });
-    return ((card[list] as { id: number }[]).find((row) => row.id === id) ?? null) as Card[K][number] | null;
-}
-
-/// The patient's own row as stored now; null once another workstation deleted the patient, so that the save says so.
-export async function patientNow(patientId: number) {
-    try {
-        return (await invoke('get_patient_clinical_card', { patientId })).anamnesis;
-    } catch (failure) {
-        if (isGone(failure)) return null;
-        throw failure;
-    }
 }

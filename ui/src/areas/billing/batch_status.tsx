@@ -1,5 +1,5 @@
 import { invoke, type Args } from '../../common/bridge';
-import { saveAsRead, useBasis } from '../../common/fresh_row';
+import { isChangedElsewhere, saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { defaultVzpDrVersion, type Batch } from './billing_values';
 import { showDecimal } from '../../common/numbers';
@@ -47,8 +47,9 @@ export function BatchStatusForm(props: { batch: Batch; warning: string; repricin
     const fields = statusFields(props.batch);
     const form = useFormState(fields, props.batch);
     // What the save compares with: the batch as opened, or as stored when a save was refused over it. The detail
-    // beside reads the batch again after a refusal; the form still shows what it opened with, so its basis stays.
-    const basis = useBasis<Record<string, unknown>>({ ...props.batch }, props.batch.id);
+    // beside reads the batch again after a refusal, and the form then shows it in each field that the person did not
+    // type: its basis follows it there, and stays while the form is unsaved over anything else.
+    const basis = useBasis<Record<string, unknown>>({ ...props.batch }, form.follows ? props.batch : props.batch.id);
     const save = useSave();
     const submit = () =>
         save.run(async () => {
@@ -65,8 +66,10 @@ export function BatchStatusForm(props: { batch: Batch; warning: string; repricin
             const asRead = (read: Record<string, unknown>): StatusInput => ({
                 ...statusInput(opened, read).input, pointValue: String(read.pointValue ?? ''), icz: String(read.icz ?? ''),
             });
-            await saveAsRead(basis, edited, async () => (await invoke('get_billing_batch_detail', { batchId: props.batch.id })).batch,
-                (basisNow) => invoke('update_billing_batch_status', { input, read: asRead(basisNow) }), form.showErrors);
+            await saveAsRead(basis, (basisNow) => invoke('update_billing_batch_status', { input, read: asRead(basisNow) }), (marks, failure) => {
+                form.showErrors(marks);
+                if (isChangedElsewhere(failure)) form.followStored();
+            });
             form.saved();
             props.onSaved();
         });

@@ -86,6 +86,35 @@ describe('the batch status', () => {
     });
 });
 
+describe('the batch status refused over another workstation\'s change', () => {
+    it('shows the batch as read again in each field left alone, keeps and marks what was typed, and saving again overwrites only that', async () => {
+        // Another workstation recorded the payment and changed the notes; here the notes were typed.
+        const elsewhere = { ...batch, paidAmountKc: '150.00', paidDate: '2027-01-10', notes: 'Jednodenní péče, doplněno' };
+        answer('update_billing_batch_status', () => {
+            throw refusal('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „Jednodenní péče, doplněno“.', 'changedElsewhere',
+                [{ key: 'notes', label: 'Poznámka', stored: 'Jednodenní péče, doplněno', changedHere: true, read: 'Jednodenní péče, doplněno' }]);
+        });
+        const shown = (given: Batch) => withSession(<BatchStatusForm batch={given} warning="" onSaved={() => {}} />);
+        const { rerender } = render(shown(batch));
+        type('notes', 'Jednodenní péče listopad');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
+        await waitFor(() => expect(document.getElementById(`${field('notes').id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „Jednodenní péče, doplněno“.'));
+        // The detail beside reads the batch again: the payment left alone shows as stored, the notes typed stay, marked.
+        rerender(shown(elsewhere));
+        await waitFor(() => expect(field('paidAmountKc').value).toBe('150'));
+        expect(field('notes').value).toBe('Jednodenní péče listopad');
+        expect(document.getElementById(`${field('notes').id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „Jednodenní péče, doplněno“.');
+        answer('update_billing_batch_status', () => null);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
+        await waitFor(() => expect(calls('update_billing_batch_status')).toHaveLength(2));
+        const again = calls('update_billing_batch_status')[1]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
+        // The payment as its field shows it, the same number as read: the program keeps what is stored there.
+        expect(again.input).toMatchObject({ paidAmountKc: '150', paidDate: '2027-01-10', notes: 'Jednodenní péče listopad' });
+        expect(again.read).toMatchObject({ paidAmountKc: '150.00', paidDate: '2027-01-10', notes: 'Jednodenní péče, doplněno' });
+        await replied('update_billing_batch_status');
+    });
+});
+
 describe('the month\'s end', () => {
     it('preselects the saved choices, confirms the run and links every batch made', async () => {
         answer('get_insurance_companies', () => insurers);

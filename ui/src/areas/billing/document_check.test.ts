@@ -137,7 +137,8 @@ describe('a document edited while another workstation changed it', () => {
 
         // A line that the other station changed too is refused: the lines are marked and what was typed stays.
         answer('update_billing_document', () => {
-            throw refusal('Pole „Výkony (V)“ mezitím změnila jiná stanice: nyní obsahuje „01.12.2026 09513 3×“. Nic nebylo uloženo.', 'changedElsewhere');
+            throw refusal('Pole „Počet výkonu 09513“ mezitím změnila jiná stanice: nyní obsahuje „3“. Nic nebylo uloženo.', 'changedElsewhere',
+                [{ key: 'procedures.1.count', label: 'Počet výkonu 09513', stored: '3', changedHere: true, read: 3 }]);
         });
         fireEvent.input(field('procedures.0.count'), { target: { value: '4' } });
         // The first save has ended once its button takes a press again: a press before that is not a save.

@@ -1,8 +1,9 @@
 import type { JSX } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
-import { invoke } from '../../common/bridge';
+import { invoke, refusalKind, refusedFields } from '../../common/bridge';
 import { saveAsRead, useBasis } from '../../common/fresh_row';
+import { valueRefused } from '../../common/refusal_marks';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { useUnsaved } from '../../common/unsaved';
 import type { BatchDetail, BatchDocument } from './billing_values';
@@ -87,13 +88,14 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
             // left alone, and refuses a change of the same field or line, or of a document gone meanwhile.
             const opened = basis.current;
             const send = (read: DocumentInput | null) => invoke('update_billing_document', { input: edited, read: read ?? undefined });
-            // Read only after a refusal, to mark what another workstation stored.
-            const readNow = async () => {
-                const stored = (await invoke('get_billing_batch_detail', { batchId: props.document.batchId })).documents.find((row) => row.id === props.document.id);
-                return stored ? inputOf(stored) : null;
+            // A line that the refusal names is marked at its list, whose refusal beside the button says what it holds.
+            const mark = (marks: Record<string, string>, failure: unknown) => {
+                const lists = refusedFields(failure).filter((field) => field.key.includes('.')).map((field) => field.key.split('.')[0]!);
+                const listText = (list: string) => (refusalKind(failure) === 'valueRefused' ? valueRefused : listMark[list]!);
+                setErrors({ ...Object.fromEntries(Object.entries(marks).map(([key, text]) => [markPlace(key), listMark[key] ?? text])),
+                    ...Object.fromEntries(lists.filter((list) => list in listMark).map((list) => [markPlace(list), listText(list)])) });
             };
-            const mark = (marks: Record<string, string>) => setErrors(Object.fromEntries(Object.entries(marks).map(([key, text]) => [markPlace(key), listMark[key] ?? text])));
-            const detail = await (opened ? saveAsRead(basis as { current: DocumentInput }, edited, readNow, send, mark) : send(null));
+            const detail = await saveAsRead(opened ? basis as { current: DocumentInput } : null, send, mark);
             setDirty(false);
             release();
             props.onSaved(detail);

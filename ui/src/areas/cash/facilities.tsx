@@ -197,8 +197,7 @@ function FacilityForm(props: { stored: Facility | null; all: Facility[]; readOnl
             // The certificate is never read back, so it is no field to compare.
             const certificate = { eetCertBase64: item.eetCertBase64, eetCertName: item.eetCertName, eetCertPassword: item.eetCertPassword };
             const send = (opened: Facility | null) => invoke('save_clinic_facility', { item, read: opened ? { ...opened, ...certificate } : undefined });
-            const facilityNow = async () => (await invoke('get_clinic_facilities')).find((row) => row.id === stored.id);
-            await (stored.id > 0 ? saveAsRead(basis, edited, facilityNow, send, form.showErrors) : send(null));
+            await saveAsRead(stored.id > 0 ? basis : null, send, form.showErrors);
             form.saved();
             const renamed = renamedIn(session, item);
             if (renamed) sessionChanged(renamed);

@@ -135,17 +135,13 @@ function FeeForm(props: { stored: Fee | null; fees: Fee[]; readOnly: boolean; on
             const opened = props.stored ? basis.current : typed;
             const edited = { ...opened, ...typed };
             const read = edited;
-            const feeNow = async () => {
-                const now = (await invoke('get_patient_cash_receipts', { patientId: 0 })).feeTemplates.find((fee) => fee.id === props.stored!.id);
-                return now && { ...now, amount: String(now.amount) };
-            };
             const purpose = String(read.purpose).trim();
             const inputOf = (row: Record<string, unknown>) => ({
                 id: props.stored?.id ?? null, purpose: String(row.purpose ?? '').trim(), amount: Number(row.amount),
                 sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? 0 : Number(row.sortOrder) });
             const send = (was: Record<string, unknown> | null) => invoke('save_cash_fee_template', { input: inputOf(read), read: was ? inputOf(was) : undefined });
             // A fee opened as stored is saved with what was read, also once it is gone, so that it stays deleted.
-            const after = await (props.stored ? saveAsRead(basis, edited, feeNow, send, form.showErrors) : send(null));
+            const after = await saveAsRead(props.stored ? basis : null, send, form.showErrors);
             form.saved();
             notify(`Poplatek „${purpose}“ uložen.`);
             props.onSaved(after, purpose);

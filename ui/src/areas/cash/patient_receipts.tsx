@@ -2,10 +2,11 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { useShownUntilLeft } from '../../common/gone';
 import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { errorText, invoke, type Reply } from '../../common/bridge';
+import { errorText, invoke, refusedFields, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { parseDate, showDate, today } from '../../common/dates';
-import { saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { isChangedElsewhere, saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { storedElsewhere, valueRefused } from '../../common/refusal_marks';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { textRefusal, type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -204,8 +205,6 @@ const editedOf = (row: Receipt) => ({ workplaceId: row.workplaceId, issueDate: r
     payerDic: row.payerDic, payerName: row.payerName, payerStreet: row.payerStreet, payerZip: row.payerZip, payerCity: row.payerCity });
 type Edited = ReturnType<typeof editedOf>;
 
-const linesShown = (items: Edited['items']) => items.map((item) => `${item.purpose} ${showMoney(item.amount)} Kč`).join('; ');
-
 function ReceiptForm(props: {
     overview: Overview; stored: Receipt | null; patientId: number; testMode: (workplaceId: number) => boolean;
     onSaved: (after: Overview, saved: Receipt | null) => void;
@@ -273,20 +272,21 @@ function ReceiptForm(props: {
                 payerIco: row.payerType === 'EMPLOYER' ? row.payerIco.trim() : row.payerIco,
             });
             const send = (was: Edited | null) => invoke('save_patient_cash_receipt', { input: inputOf(mine), read: was ? inputOf(was) : undefined });
-            // Read only after a refusal: what another workstation stored, to mark beside the fields.
-            const readNow = async () => {
-                const now = stored ? (await invoke('get_patient_cash_receipts', { patientId: props.patientId })).receipts.find((row) => row.id === stored.id) : null;
-                return now && editedOf(now);
-            };
-            // The marks show the date and the lines as the form writes them.
-            const mark = (marks: Record<string, string>, now: object) => {
-                const stored = now as Edited;
-                setElsewhere({ ...marks,
-                    ...(marks.issueDate ? { issueDate: `Jiná stanice sem mezitím uložila „${showDate(stored.issueDate)}“.` } : {}),
-                    ...(marks.items ? { items: `Jiná stanice sem mezitím uložila: ${linesShown(stored.items) || 'žádné položky'}.` } : {}) });
+            // A line's field that the refusal names is marked at its line, and told under the lines with what another
+            // workstation stored there.
+            const mark = (marks: Record<string, string>, failure: unknown) => {
+                const lineFields = refusedFields(failure).filter((field) => field.key.startsWith('items.'));
+                const at = (key: string) => {
+                    const [, id, field] = key.split('.');
+                    const index = field === undefined ? -1 : lines.findIndex((line) => String(line.id) === id);
+                    return index < 0 ? '' : `${field}-${index}`;
+                };
+                const told = lineFields.map((field) => isChangedElsewhere(failure) ? `${field.label}: ${storedElsewhere(field.stored)}` : valueRefused);
+                setRefusedInput(lineFields.map((field) => at(field.key)).find(Boolean) ?? '');
+                setElsewhere({ ...marks, ...(told.length ? { items: [...new Set(told)].join(' ') } : {}) });
             };
             setElsewhere({});
-            const after = await (stored && basis.current ? saveAsRead(basis as { current: Edited }, mine, readNow, send, mark) : send(null));
+            const after = await saveAsRead(stored && basis.current ? basis as { current: Edited } : null, send, mark);
             setDirty(false);
             release();
             const saved = stored ? after.receipts.find((row) => row.id === stored.id) ?? null

@@ -157,7 +157,8 @@ describe('the price list', () => {
         const amount = await screen.findByLabelText('Částka (Kč) *') as HTMLInputElement;
         fireEvent.input(amount, { target: { value: '150' } });
         answer('get_patient_cash_receipts', () => ({ feeTemplates: [{ ...fee, amount: 120 }] }));
-        answer('save_cash_fee_template', () => { throw refusal('Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „120“. Nic nebylo uloženo.', 'changedElsewhere'); });
+        answer('save_cash_fee_template', () => { throw refusal('Pole „Částka (Kč)“ mezitím změnila jiná stanice: nyní obsahuje „120“. Nic nebylo uloženo.', 'changedElsewhere',
+            [{ key: 'amount', label: 'Částka (Kč)', stored: '120', changedHere: true, read: 120 }]); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit poplatek' }));
         await waitFor(() => expect(document.getElementById(`${amount.id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „120“.'));
         expect(lastSent('save_cash_fee_template')).toEqual({ input: { id: 1, purpose: 'Potvrzení', amount: 150, sortOrder: 1 }, read: { id: 1, purpose: 'Potvrzení', amount: 100, sortOrder: 1 } });

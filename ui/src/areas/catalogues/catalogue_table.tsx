@@ -106,8 +106,7 @@ function CatalogueForm<Row extends object>(props: {
             const warning = catalogue.warnBefore?.(row, stored, props.rows);
             if (warning && !(await save.ask(warning, { yes: 'Uložit', no: 'Zpět' }))) return;
             const send = (read: Row | null) => catalogue.save(row, stored, props.rows, read);
-            const rowNow = async () => (await catalogue.load()).find((one) => catalogue.rowKey(one) === catalogue.rowKey(stored!));
-            await (stored ? saveAsRead(basis, row, rowNow, send, form.showErrors) : send(null));
+            await saveAsRead(stored ? basis : null, send, form.showErrors);
             form.saved();
             notify('Uloženo.');
             // The key of the entry as the save stored it: the one sent.

@@ -138,7 +138,8 @@ describe('the practice catalogues', () => {
         const row = (note: string) => ({ id: 1, workplaceId: 2, code: '01022', officialName: 'Opakované komplexní vyšetření', points: 500, specialty: '001', restriction: '', note, inCisVykony: true });
         let loads = 0;
         await show('Správce', () => [row(loads++ === 0 ? 'ráno' : 'jen ráno')]);
-        answer('save_workplace_procedure', () => { throw refusal('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „jen ráno“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.', 'changedElsewhere'); });
+        answer('save_workplace_procedure', () => { throw refusal('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „jen ráno“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.', 'changedElsewhere',
+            [{ key: 'note', label: 'Poznámka', stored: 'jen ráno', changedHere: true, read: 'jen ráno' }]); });
         fireEvent.click(screen.getByRole('button', { name: 'Povolené výkony pracovišť' }));
         fireEvent.dblClick(await screen.findByText('Opakované komplexní vyšetření'));
         type('Poznámka', 'odpoledne');

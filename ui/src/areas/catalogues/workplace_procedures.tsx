@@ -132,8 +132,7 @@ function NoteForm(props: { stored: Procedure; onDone: (stored?: Procedure) => Pr
             const key = { workplaceId: props.stored.workplaceId, code: props.stored.code };
             const send = (opened: Record<string, unknown> | null) => invoke('save_workplace_procedure', {
                 input: { ...key, note: String(values.note ?? '') }, read: opened ? { ...key, note: String(opened.note ?? '') } : undefined });
-            const noteNow = async () => (await invoke('get_workplace_procedures', { workplaceId: key.workplaceId })).find((row) => row.code === key.code) ?? null;
-            await saveAsRead(basis, { ...basis.current, note: values.note ?? '' }, noteNow, send, form.showErrors);
+            await saveAsRead(basis, send, form.showErrors);
             form.saved();
             notify('Poznámka uložena.');
             await props.onDone({ ...props.stored, note: String(values.note ?? '') });

@@ -1,6 +1,6 @@
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Args } from '../../common/bridge';
-import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -59,7 +59,7 @@ function ContactForm(props: { stored: Values; patientId: number; onDone: (stored
             const inputOf = (row: Values) => ({ id: null, firstName: '', relationship: '', street: '', city: '', zip: '', phone: '', email: '', status: '', ...row, patientId: props.patientId }) as Args<'save_patient_contact'>['input'];
             // The program keeps what another workstation stored meanwhile wherever the person left the field as read.
             const send = (opened: Values | null) => invoke('save_patient_contact', { input: inputOf(edited), read: opened ? inputOf(opened) : undefined });
-            const row = await (id ? saveAsRead(basis, edited, () => cardRowNow(props.patientId, 'contacts', id), send, form.showErrors) : send(null));
+            const row = await saveAsRead(id ? basis : null, send, form.showErrors);
             form.saved();
             notify('Kontakt uložen.');
             await props.onDone(row as object);

@@ -13,7 +13,8 @@ describe('the dental cross', () => {
         answer('get_patient_clinical_card', () => cardOf({ dentalCross: [line({ za3: 'Ex' })] }));
         answer('save_patient_dental_cross', (args) => {
             if ((args.read as { mark: string }).mark === 'K')
-                throw refusal('Pole „Zub horní vlevo 3“ mezitím změnila jiná stanice: nyní obsahuje „Ex“. Nic nebylo uloženo.', 'changedElsewhere');
+                throw refusal('Pole „Zub horní vlevo 3“ mezitím změnila jiná stanice: nyní obsahuje „Ex“. Nic nebylo uloženo.', 'changedElsewhere',
+                    [{ key: 'mark', label: 'Zub horní vlevo 3', stored: 'Ex', changedHere: true, read: 'Ex' }]);
             return [line({ za3: (args.input as { mark: string }).mark })];
         });
         const card = cardOf({ dentalCross: [line({ za3: 'K' })] });

@@ -3,7 +3,8 @@ import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
-import { fieldsChangedElsewhere, isChangedElsewhere } from '../../common/fresh_row';
+import { isChangedElsewhere } from '../../common/fresh_row';
+import { fieldMarks } from '../../common/refusal_marks';
 import { textRefusal } from '../../common/limits';
 import './dental_cross.css';
 
@@ -53,7 +54,7 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
                 if (isChangedElsewhere(failure)) {
                     // The cross shows what is stored now, so that setting the mark again overwrites it.
                     const stored = (await invoke('get_patient_clinical_card', { patientId: card.anamnesis.id })).dentalCross;
-                    setElsewhere(fieldsChangedElsewhere({ mark: read.mark }, { mark: mark.trim() }, { mark: markIn(stored, line, tooth) }).mark ?? '');
+                    setElsewhere(fieldMarks(failure).mark ?? '');
                     setRows(stored);
                 }
                 throw failure;

@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -150,7 +150,7 @@ export function DocumentForm(props: { stored: Values; patientId: number; onDone:
             const send = (opened: Values | null) => invoke('save_patient_document', {
                 input: { ...inputOf(edited), contentBase64 }, ...(opened ? { read: inputOf(opened) } : {}),
             });
-            const row = await (!isNew ? saveAsRead(basis, edited, () => cardRowNow(props.patientId, 'documents', Number(props.stored.id)), send, form.showErrors) : send(null));
+            const row = await saveAsRead(!isNew ? basis : null, send, form.showErrors);
             form.saved();
             notify(file ? 'Dokument nahrán.' : 'Dokument uložen.');
             await props.onDone(row as object);

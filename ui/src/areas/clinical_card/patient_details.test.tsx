@@ -146,11 +146,12 @@ describe('the card form', () => {
         expect((screen.getByRole('button', { name: 'Uložit kartu' }) as HTMLButtonElement).disabled).toBe(true);
     });
 
-    it("reads the card again after a refusal, and saved again sends none of the other station's values back stale", async () => {
+    it("saved again after a refusal overwrites what the refusal says is stored, and sends none of the other station's values back stale", async () => {
         // Another workstation stored the allergies and the phone; here the allergies were typed.
         const now = { ...patient, allergies: 'latex', phone: '777000111' };
         answer('get_patient_clinical_card', () => ({ anamnesis: now }));
-        answer('update_patient_card', () => { throw refusal('Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „latex“.', 'changedElsewhere'); });
+        answer('update_patient_card', () => { throw refusal('Pole „Alergie“ mezitím změnila jiná stanice: nyní obsahuje „latex“.', 'changedElsewhere',
+            [{ key: 'allergies', label: 'Alergie', stored: 'latex', changedHere: true, read: 'latex' }]); });
         const card = { anamnesis: patient } as unknown as ClinicalCard;
         const reread = { anamnesis: now } as unknown as ClinicalCard;
         const reload = vi.fn(async () => {});

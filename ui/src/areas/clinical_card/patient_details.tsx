@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { rights } from '../../session/rights';
 import { isAdmin, rightLevel, useSession } from '../../session/session';
 import { invoke, type Args } from '../../common/bridge';
-import { patientNow, saveAsRead, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
@@ -55,7 +55,7 @@ export function PatientDetails({ card, reload, readOnly, closeCard }: PatientAre
             // person changed over it.
             const edited = { ...basis.current, ...values };
             const input = { ...edited, richTextMap: cleanRichTextMap(String(edited.richTextMap ?? '')) };
-            await saveAsRead(basis, edited, () => patientNow(patient.id), (read) => invoke('update_patient_card', {
+            await saveAsRead(basis, (read) => invoke('update_patient_card', {
                 input: input as Args<'update_patient_card'>['input'],
                 read: read as unknown as Args<'update_patient_card'>['read'],
             }), form.showErrors).catch(async (failure: unknown) => {

@@ -1,7 +1,7 @@
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -79,7 +79,7 @@ export function PregnancyForm(props: { stored: Values; patientId: number; visitD
             // The program compares what this station read of the fields that the person changed with the stored pregnancy.
             // The program keeps what another workstation stored meanwhile wherever the person left the field as read.
             const send = (opened: Values | null) => invoke('save_patient_gravidita', { input: inputOf(edited), read: opened ? inputOf(opened) : undefined });
-            const row = await (id ? saveAsRead(basis, edited, () => cardRowNow(props.patientId, 'gravidities', id), send, form.showErrors) : send(null));
+            const row = await saveAsRead(id ? basis : null, send, form.showErrors);
             form.saved();
             notify('Těhotenství uloženo.');
             await props.onDone(row as object);

@@ -2,7 +2,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { showDate } from '../../common/dates';
-import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -67,10 +67,6 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
             if (!read) return;
             // A batch may have billed it since the form opened: the program keeps its mark unless the person changed it.
             const id = typeof props.stored.id === 'number' ? props.stored.id : null;
-            const storedNow = async () => {
-                const now = await cardRowNow(props.patientId, 'registrations', id);
-                return now && { ...now, workplaceId: String(now.workplaceId) };
-            };
             const edited = { ...basis.current, ...read };
             if (billed(props.stored) && !billed(edited) &&
                 !(await save.ask('Vymazáním značky dávky bude registrace znovu vyúčtována v příští dávce. Pokračovat?', { yes: 'Vymazat značku', no: 'Zpět' })))
@@ -83,7 +79,7 @@ export function RegistrationForm(props: { stored: Values; patientId: number; opt
             });
             // The program compares what this station read of the fields that the person changed with the stored registration.
             const send = (opened: Values | null) => invoke('save_patient_registration', { input: inputOf(edited), read: opened ? inputOf(opened) : undefined });
-            const row = await (id ? saveAsRead(basis, edited, storedNow, send, form.showErrors) : send(null));
+            const row = await saveAsRead(id ? basis : null, send, form.showErrors);
             form.saved();
             notify('Registrace uložena.');
             // The registration dates are kept on the patient row too.

@@ -106,8 +106,7 @@ function InsurerForm(props: { stored: Insurer | null; codes: TransportCode[]; re
             const item = { ...edited, code: String(read.code).trim() } as Insurer;
             for (const key of Object.keys(blank) as (keyof Insurer)[]) if (item[key] === null || item[key] === undefined) (item as unknown as Record<string, unknown>)[key] = blank[key];
             const send = (basisRead: Insurer | null) => invoke('save_insurance_company', { item, read: basisRead ?? undefined });
-            const insurerNow = async () => (await invoke('get_insurance_companies')).find((row) => row.code === props.stored!.code);
-            await (props.stored ? saveAsRead(basis, edited, insurerNow, send, form.showErrors) : send(null));
+            await saveAsRead(props.stored ? basis : null, send, form.showErrors);
             form.saved();
             notify(`Pojišťovna ${item.code} uložena.`);
             await props.onSaved(item.code);

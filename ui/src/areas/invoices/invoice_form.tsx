@@ -128,9 +128,7 @@ export function InvoiceForm(props: { detail: Detail | null; insurers: Insurer[];
                     attachedBatchIds: batchIds } as Parameters<typeof invoke<'save_billing_invoice'>>[1]['input'];
             };
             const send = (was: Invoice | null) => invoke('save_billing_invoice', { input: inputOf(edited), read: was ? inputOf(was, openedIds) : undefined });
-            // Read only after a refusal, to mark a field that the person changed here and another workstation too.
-            const readNow = async () => (stored ? (await invoke('get_billing_invoice_detail', { invoiceId: stored.id })).invoice : null);
-            const saved = await (basis.current && stored ? saveAsRead(basis as { current: Invoice }, edited, readNow, send, form.showErrors) : send(null));
+            const saved = await saveAsRead(basis.current && stored ? basis as { current: Invoice } : null, send, form.showErrors);
             form.saved();
             notify(`Faktura ${saved.invoiceNumber} uložena (${counted(saved.batchCount, nouns.batch)}, ${showMoney(saved.totalAmountKc)} Kč).`);
             props.onSaved(saved);

@@ -5,6 +5,7 @@ import { errorText, invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, showDate, today } from '../../common/dates';
 import { saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { patientMarkOf } from '../../common/refusal_marks';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -153,10 +154,6 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
             // The form's values carry the stored trip too: its billing state and batch stay out of a change.
             // Another workstation may have changed the trip since the form opened: the program lays only what the person
             // changed over it.
-            const tripNow = async () => {
-                const found = (await invoke('get_home_visit_trips')).trips.find((trip) => trip.id === stored!.id);
-                return found && { ...found, time: found.time.slice(0, 5), workplaceId: String(found.workplaceId) };
-            };
             const typed = { ...stored, ...read, patientId: patient.id, patientLabel: patient.label };
             const inputOf = (row: Record<string, unknown>) => {
                 const { batchYear: _y, batchNumber: _n, legacyId: _l, patientStreet: _s, patientCity: _c, patientZip: _z, billingStatus: _b, ...kept } = row as unknown as Trip;
@@ -168,13 +165,13 @@ function TripForm(props: { stored: Trip | null; list: TripList; readOnly: boolea
             };
             const send = (was: Record<string, unknown> | null) => invoke('save_home_visit_trip', { input: inputOf(typed), read: was ? inputOf(was) : undefined });
             // The trip's patient is no form field: its mark names the patient beside the picker.
-            const mark = (marks: Record<string, string>, now: object) => {
+            const mark = (marks: Record<string, string>, failure: unknown) => {
                 const { patientId, patientLabel: _p, ...rest } = marks;
                 form.showErrors(rest);
-                setPatientMark(patientId ? `Jiná stanice sem mezitím uložila: ${(now as Trip).patientLabel || 'bez pacienta'}.` : '');
+                setPatientMark(patientId ? patientMarkOf(failure) : '');
             };
             setPatientMark('');
-            const saved = await (basis.current && stored ? saveAsRead(basis as { current: Record<string, unknown> }, typed, tripNow, send, mark) : send(null));
+            const saved = await saveAsRead(basis.current && stored ? basis as { current: Record<string, unknown> } : null, send, mark);
             form.saved();
             notify(`Cesta ${showDate(saved.date)} uložena.`);
             await props.onSaved(saved);

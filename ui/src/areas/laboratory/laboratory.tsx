@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import type { PatientAreaProps } from '../../session/areas';
 import { invoke } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
-import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -142,7 +142,7 @@ export function LabResultForm(props: { stored: Values; patientId: number; onDone
             const send = (opened: Values | null) => invoke('save_patient_lab_result', {
                 input: inputOf(edited), ...(opened ? { read: inputOf(opened) } : {}),
             });
-            const row = await (id ? saveAsRead(basis, edited, () => cardRowNow(props.patientId, 'labResults', id), send, form.showErrors) : send(null));
+            const row = await saveAsRead(id ? basis : null, send, form.showErrors);
             form.saved();
             notify('Laboratorní výsledek uložen.');
             await props.onDone(row as object);

@@ -73,8 +73,7 @@ function FindingForm(props: { card: ClinicalCard; reload: () => Promise<void>; r
             return { patientId, posouzeniZsAdresa: text('posouzeniZsAdresa'), ...Object.fromEntries(findingFields.map((field) => [field.key, text(field.key)])) };
         };
         // The program compares what this station read of the fields that the person changed with the stored finding.
-        await saveAsRead(basis, typed, async () => (await invoke('get_patient_posouzeni_zs', { patientId })).data,
-            (read) => invoke('save_patient_posouzeni_zs', { input: inputOf(typed), read: inputOf(read) }), form.showErrors);
+        await saveAsRead(basis, (read) => invoke('save_patient_posouzeni_zs', { input: inputOf(typed), read: inputOf(read) }), form.showErrors);
         basis.current = (await invoke('get_patient_posouzeni_zs', { patientId })).data;
         form.saved();
         notify('Nález pro OSSZ uložen.');

@@ -95,7 +95,8 @@ describe('a medical report', () => {
         const opened = document_();
         const elsewhere = document_({ conditionText: 'Brýle' });
         answer('get_patient_clinical_card', () => cardOf({ npezDocuments: [elsewhere] }));
-        answer('save_patient_npez_document', () => { throw refusal('Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“. Nic nebylo uloženo.', 'changedElsewhere'); });
+        answer('save_patient_npez_document', () => { throw refusal('Pole „Podmínka / omezení“ mezitím změnila jiná stanice: nyní obsahuje „Brýle“. Nic nebylo uloženo.', 'changedElsewhere',
+            [{ key: 'conditionText', label: 'Podmínka / omezení', stored: 'Brýle', changedHere: true, read: 'Brýle' }]); });
         tab([opened]);
         fireEvent.dblClick(screen.getByText('P-1'));
         fireEvent.input(await screen.findByLabelText('Podmínka / omezení'), { target: { value: 'Bez omezení' } });
@@ -173,7 +174,8 @@ describe('the finding for the social-security office', () => {
     it('sends what it read of a changed field, keeps and marks what was typed over another workstation\'s change, and compares the next save with what it stored', async () => {
         const stored = (changes: Partial<typeof loaded.data>) => ({ ...loaded, data: { ...loaded.data, ...changes } });
         answer('get_patient_posouzeni_zs', () => loaded);
-        answer('save_patient_posouzeni_zs', () => { throw refusal('Pole „Diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo.', 'changedElsewhere'); });
+        answer('save_patient_posouzeni_zs', () => { throw refusal('Pole „Diagnózy“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo.', 'changedElsewhere',
+            [{ key: 'posouzeniZsDg', label: 'Diagnózy', stored: 'I10', changedHere: true, read: 'I10' }]); });
         tab();
         fireEvent.click(screen.getByRole('button', { name: 'Lékařský nález pro OSSZ' }));
         fireEvent.input(await screen.findByLabelText('Diagnózy'), { target: { value: 'J45' } });
@@ -190,8 +192,9 @@ describe('the finding for the social-security office', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));
         await waitFor(() => expect(saves()).toHaveLength(2));
         expect(saves()[1]).toMatchObject({ read: { posouzeniZsDg: 'I10', posouzeniZsSubj: '' } });
-        // The next save compares with the finding as this form stored it, never with the one that it first read.
-        await waitFor(() => expect(calls('get_patient_posouzeni_zs')).toHaveLength(3));
+        // The next save compares with the finding as this form stored it, never with the one that it first read: read
+        // at the opening and after the save, and not after the refusal, which said what is stored.
+        await waitFor(() => expect(calls('get_patient_posouzeni_zs')).toHaveLength(2));
         await waitFor(() => expect((screen.getByRole('button', { name: 'Uložit nález' }) as HTMLButtonElement).disabled).toBe(false));
         fireEvent.input(screen.getByLabelText('Subjektivní potíže'), { target: { value: 'Dušnost v noci' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit nález' }));

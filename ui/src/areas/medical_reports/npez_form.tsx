@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
-import { cardRowNow, saveAsRead } from '../../common/fresh_row';
+import { saveAsRead } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Values } from '../../common/form';
 import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
@@ -55,7 +55,7 @@ export function NpezForm(props: {
         const basis = { current: latest };
         let row: NpezDocument;
         try {
-            row = await (latest.id ? saveAsRead(basis, typed, () => cardRowNow(patient.id, 'npezDocuments', latest.id), sendSave, form.showErrors) : sendSave(null));
+            row = await saveAsRead(latest.id ? basis : null, sendSave, form.showErrors);
         } finally {
             if (basis.current !== latest) setLatest(basis.current);
         }

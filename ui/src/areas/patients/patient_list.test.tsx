@@ -92,7 +92,8 @@ describe('the patient list', () => {
         answer('get_patients', () => [row(1, 'Nováková', 'Jana', { note: 'volat dopoledne' })]);
         answer('update_patient_list_note', (args) => {
             if (args.read === 'volat po 14h')
-                throw refusal('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „volat dopoledne“. Nic nebylo uloženo.', 'changedElsewhere');
+                throw refusal('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „volat dopoledne“. Nic nebylo uloženo.', 'changedElsewhere',
+                    [{ key: 'note', label: 'Poznámka', stored: 'volat dopoledne', changedHere: true, read: 'volat dopoledne' }]);
             return null;
         });
         fireEvent.click(screen.getByRole('button', { name: 'Poznámka v seznamu…' }));

@@ -1,16 +1,17 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { invoke, type Args } from '../../common/bridge';
+import { invoke, refusedFields, type Args } from '../../common/bridge';
 import { showDate } from '../../common/dates';
 import { useFirstField } from '../../common/first_field';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
-import { fieldsChangedElsewhere, isChangedElsewhere, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { isChangedElsewhere, useReadAgainAfterRefusal } from '../../common/fresh_row';
+import { fieldMarks } from '../../common/refusal_marks';
 import { useShownUntilLeft } from '../../common/gone';
 import { textRefusal } from '../../common/limits';
 import { notify } from '../../common/notices';
 import { leaveThen, mayLeave, useUnsaved } from '../../common/unsaved';
 import { BulkDiagnoses } from '../visits/bulk_diagnoses';
 import { mayKeepUnreadable, unreadableNumber, useBirthNumberFill, withHandEntry } from './birth_number_field';
-import { addPatient, changePatient, heldPatient, matchingPatients, refreshPatients, usePatientRegister, type PatientListRow } from './patient_register';
+import { addPatient, changePatient, matchingPatients, refreshPatients, usePatientRegister, type PatientListRow } from './patient_register';
 
 const rowHeight = 24;
 
@@ -132,9 +133,9 @@ export function PatientList(props: { onOpen: (patientId: number) => void }) {
                 if (isChangedElsewhere(failure)) {
                     // The list shows the note stored now; what was typed stays.
                     await refreshPatients();
-                    const stored = heldPatient(read.patientId);
-                    setNoteError(fieldsChangedElsewhere({ note: read.note }, { note: typed.trim() }, stored).note ?? '');
-                    if (stored) noteRead.current = { patientId: read.patientId, note: stored.note };
+                    const stored = refusedFields(failure).find((field) => field.key === 'note');
+                    setNoteError(fieldMarks(failure).note ?? '');
+                    if (stored?.changedHere) noteRead.current = { patientId: read.patientId, note: String(stored.read ?? '') };
                 }
                 throw failure;
             }

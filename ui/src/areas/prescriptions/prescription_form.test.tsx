@@ -177,16 +177,16 @@ describe('the prescription editor', () => {
         expect(screen.getByLabelText('Párový orgán').getAttribute('aria-invalid')).toBe('true');
         expect(saves()).toEqual([]);
     });
-    it('merges the items that another workstation changed, and keeps and marks what was typed where it refuses an item', async () => {
+    it('keeps and marks what was typed where the program refuses an item, and saved again overwrites what the refusal says is stored', async () => {
         const item = { receptId: 6, groupCode: '1', supplement: 'TBL 20', quantity: '1.000', priceUnit: '0.00', reimbursementMode: 'Základní',
             diagnosis: '', dontSubstituteNote: '', iplpJson: '' };
         const read: PrescriptionRow = { ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', epoukaz: null, items: [
             { ...item, id: 11, codeSukl: '0012345', name: 'PARALEN', dosageDs: '1-0-0' }, { ...item, id: 12, codeSukl: '0054321', name: 'IBALGIN', dosageDs: '' }] };
         const elsewhere = { ...read, items: [{ ...read.items[0]!, dosageDs: '1-0-1' }, read.items[1]!] };
         await open(read);
-        answer('get_patient_clinical_card', () => ({ ...card, prescriptions: [elsewhere] }));
         const refusal = 'U položky „PARALEN“: pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „1-0-1“. Nic nebylo uloženo.';
-        answer('save_patient_prescription', () => { throw refused(refusal, 'changedElsewhere', [{ key: 'items.1.dosageDs', label: 'Dávkování (D.S.)', stored: '1-0-1' }]); });
+        answer('save_patient_prescription', () => { throw refused(refusal, 'changedElsewhere',
+            [{ key: 'items.11.dosageDs', label: 'Dávkování (D.S.)', stored: '1-0-1', changedHere: true, read: '1-0-1' }]); });
         const [dosage] = screen.getAllByLabelText('Dávkování (D.S.)') as HTMLInputElement[];
         fireEvent.input(screen.getAllByLabelText('Množství')[1]!, { target: { value: '2' } });
         fireEvent.input(dosage!, { target: { value: '0-0-1' } });

@@ -4,7 +4,8 @@ import { useSession } from '../../session/session';
 import { invoke, namesLine, refusalKind, refusedFields, type Args, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { nowTime, today } from '../../common/dates';
-import { fieldsChangedElsewhere, saveAsRead } from '../../common/fresh_row';
+import { basisAfterRefusal, saveAsRead } from '../../common/fresh_row';
+import { storedElsewhere, valueRefused } from '../../common/refusal_marks';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -100,34 +101,25 @@ const itemInput = (item: ItemDraft) => ({
 // An item as it was read goes as stored, its composition in the words it was stored in.
 const itemRead = ({ receptId: _, ...item }: StoredItem) => item;
 
-/// The items to show once a save was refused over them: of each item that the person changed, what they changed over
-/// the item as stored now, and as stored now each that they left alone.
-const itemsOver = (opened: StoredItem[], typed: ItemDraft[], now: StoredItem[]) => typed.map((item) => {
-    const before = opened.find((one) => one.id === item.id);
-    const stored = now.find((one) => one.id === item.id);
-    if (!item.id || !before || !stored) return item;
-    const [read, shown] = [draftOf(before), draftOf(stored)] as unknown as [Record<string, unknown>, Record<string, unknown>];
-    const typedValues = item as unknown as Record<string, unknown>;
-    return Object.fromEntries(Object.entries(typedValues).map(([key, value]) =>
-        [key, JSON.stringify(value) === JSON.stringify(read[key]) && key in shown ? shown[key] : value])) as unknown as ItemDraft;
-});
-
 /// Whether the program refused an item: one that another workstation changed, deleted or added beside it; the
 /// refusal names the items.
 const isItemRefusal = (failure: unknown) => ['changedElsewhere', 'deletedElsewhere'].includes(refusalKind(failure)) && refusedFields(failure).some(namesLine);
 const markable: ItemFault['field'][] = ['supplement', 'quantity', 'dosageDs', 'diagnosis', 'reimbursementMode', 'dontSubstituteNote'];
 
-/// Beside each item that another workstation changed or deleted under what the person changed: what it holds now.
-function itemMarks(opened: StoredItem[], typed: ItemDraft[], now: StoredItem[]): (ItemFault | null)[] {
+/// Beside each item that the refusal names: what another workstation stored in the field that the person changed, or
+/// that it took the item off the document.
+function itemMarks(failure: unknown, typed: ItemDraft[]): (ItemFault | null)[] {
+    const fields = refusedFields(failure);
     return typed.map((item) => {
-        const before = opened.find((one) => one.id === item.id);
-        if (!item.id || !before) return null;
-        const stored = now.find((one) => one.id === item.id);
+        if (!item.id) return null;
         const label = item.name || item.codeSukl;
-        if (!stored) return JSON.stringify(draftOf(before)) === JSON.stringify(item) ? null : { field: 'item', text: `${label}: jiná stanice tuto položku mezitím z dokladu odebrala. Nic nebylo uloženo; uložením znovu ji přidáte jako novou.` };
-        const marks = Object.entries(fieldsChangedElsewhere(draftOf(before), item, draftOf(stored)));
-        const [key, text] = marks.find(([field]) => markable.includes(field as ItemFault['field'])) ?? marks[0] ?? [];
-        return key ? { field: markable.includes(key as ItemFault['field']) ? key as ItemFault['field'] : 'item', text: [`${label}:`, text, 'Nic nebylo uloženo; uložením znovu ji přepíšete.'].join(' ') } : null;
+        if (refusalKind(failure) === 'deletedElsewhere' && fields.some((field) => field.key === `items.${item.id}`))
+            return { field: 'item', text: `${label}: jiná stanice tuto položku mezitím z dokladu odebrala. Nic nebylo uloženo; uložením znovu ji přidáte jako novou.` };
+        const named = fields.filter((field) => field.key.startsWith(`items.${item.id}.`))
+            .map((field) => [field.key.slice(`items.${item.id}.`.length), field] as const);
+        const [key, field] = named.find(([one]) => markable.includes(one as ItemFault['field'])) ?? named[0] ?? [];
+        return key && field ? { field: markable.includes(key as ItemFault['field']) ? key as ItemFault['field'] : 'item',
+            text: [`${label}:`, storedElsewhere(field.stored), 'Nic nebylo uloženo; uložením znovu ji přepíšete.'].join(' ') } : null;
     });
 }
 
@@ -272,34 +264,24 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                 itemsRefused = failure;
                 return null;
             });
-            // Read only once a save was refused: the document and the patient's contact as stored now.
-            const voucherNow: { current: Partial<Epoukaz> | null } = { current: null };
-            const readNow = async () => {
-                const card = await invoke('get_patient_clinical_card', { patientId: patient.id });
-                const row = card.prescriptions.find((one) => one.id === stored?.id) ?? null;
-                voucherNow.current = row?.epoukaz ?? null;
-                return row && { ...headerOf(row, startType), ...contactOf(card.anamnesis), insuranceCode: row.insuranceCode, items: row.items };
-            };
-            const saved = await (stored ? saveAsRead(basis, header, readNow, send, form.showErrors) : send(null)).catch((failure: unknown) => {
+            const saved = await saveAsRead(stored ? basis : null, send, form.showErrors).catch((failure: unknown) => {
                 // A value of the voucher's data that another workstation changed too is marked at its field, and the
                 // next save compares it with what is stored, so that saving again overwrites it.
-                const refused = refusalKind(failure) === 'changedElsewhere' ? refusedFields(failure).filter((field) => field.key.startsWith('epoukaz.')) : [];
-                const now = voucherNow.current;
-                if (refused.length && now) {
-                    const keys = refused.map((field) => field.key.slice('epoukaz.'.length) as keyof Epoukaz);
-                    voucher.showErrors(Object.fromEntries(refused.map((field, at) => [keys[at]!, field.stored?.trim()
-                        ? `Jiná stanice sem mezitím uložila „${field.stored}“.` : 'Jiná stanice toto pole mezitím vyprázdnila.'])));
-                    voucherBasis.current = { ...voucherBasis.current, ...Object.fromEntries(keys.map((key) => [key, now[key]])) };
+                const kind = refusalKind(failure);
+                const refused = kind === 'changedElsewhere' || kind === 'valueRefused' ? refusedFields(failure).filter((field) => field.key.startsWith('epoukaz.')) : [];
+                if (refused.length) {
+                    const keyOf = (field: { key: string }) => field.key.slice('epoukaz.'.length) as keyof Epoukaz;
+                    voucher.showErrors(Object.fromEntries(refused.map((field) => [keyOf(field), kind === 'valueRefused' ? valueRefused : storedElsewhere(field.stored)])));
+                    voucherBasis.current = { ...voucherBasis.current,
+                        ...Object.fromEntries(refused.filter((field) => field.changedHere).map((field) => [keyOf(field), field.read])) };
                 }
                 throw failure;
             });
             if (itemsRefused || !saved) {
-                // What the person typed stays, over the items as stored now, and those added elsewhere join them.
-                const nowItems = (await readNow().catch(() => null))?.items ?? [];
-                const kept = itemsOver(itemsBasis.current, items, nowItems);
-                setFaults(itemMarks(itemsBasis.current, items, nowItems));
-                setItems([...kept, ...nowItems.filter((one) => !itemsBasis.current.some((read) => read.id === one.id)).map(draftOf)]);
-                itemsBasis.current = nowItems;
+                // What the person typed stays, each item that the refusal names marked; the next save compares those
+                // with what the refusal says is stored, so that saving again overwrites them.
+                setFaults(itemMarks(itemsRefused, items));
+                itemsBasis.current = basisAfterRefusal({ items: itemsBasis.current }, itemsRefused).items;
                 throw itemsRefused;
             }
             form.saved();

@@ -24,7 +24,8 @@ describe('a compounded-medicine template', () => {
         fireEvent.dblClick(await screen.findByText('Mast'));
         fireEvent.input(await screen.findByLabelText('Dávkování (D.S.)'), { target: { value: '1x denně' } });
         answer('get_magistraliter_templates', () => [{ ...read, dosageDs: '3x denně', notes: 'Na noc' }]);
-        answer('save_magistraliter_template', () => { throw refusal('Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „3x denně“. Nic nebylo uloženo.', 'changedElsewhere'); });
+        answer('save_magistraliter_template', () => { throw refusal('Pole „Dávkování (D.S.)“ mezitím změnila jiná stanice: nyní obsahuje „3x denně“. Nic nebylo uloženo.', 'changedElsewhere',
+            [{ key: 'dosageDs', label: 'Dávkování (D.S.)', stored: '3x denně', changedHere: true, read: '3x denně' }]); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit šablonu' }));
         expect(await screen.findByText('Jiná stanice sem mezitím uložila „3x denně“.')).toBeTruthy();
         expect((screen.getByLabelText('Dávkování (D.S.)') as HTMLInputElement).value).toBe('1x denně');

@@ -37,8 +37,7 @@ function TemplateForm(props: { template: Template; onDone: () => Promise<void> }
         const item = itemOf(edited);
         // The program compares what this station read of the fields that the person changed with the stored template.
         const send = (read: Template | null) => invoke('save_magistraliter_template', { item, read: read ? itemOf(read) : undefined });
-        const templateNow = async () => (await invoke('get_magistraliter_templates')).find((one) => one.id === props.template.id);
-        await (props.template.id ? saveAsRead(basis, edited, templateNow, send, form.showErrors) : send(null));
+        await saveAsRead(props.template.id ? basis : null, send, form.showErrors);
         form.saved();
         notify('Šablona uložena.');
         await props.onDone();

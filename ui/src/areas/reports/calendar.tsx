@@ -5,7 +5,7 @@ import { today } from '../../common/dates';
 import { ErrorLine, useSave } from '../../common/form';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { usePanel, Workspace } from '../../common/workspace';
-import { CalendarForm, eventNow } from './calendar_form';
+import { CalendarForm } from './calendar_form';
 import { margin, addDays, step, title, touches, visibleDays, weekday, type View } from './calendar_days';
 import './reports.css';
 import './calendar.css';
@@ -102,12 +102,10 @@ export function Calendar(props: MenuAreaProps) {
         setEvents((now) => [...(now ?? []).filter((event) => event.id !== stored.id), stored]
             .sort((a, b) => (a.dateStart + a.timeStart).localeCompare(b.dateStart + b.timeStart) || a.id - b.id));
     };
-    // Marking an entry done writes the whole entry, as every save does: as it is stored now, with only the mark changed.
+    // Marking an entry done sends the entry as read with only the mark changed: the program keeps what another
+    // workstation stored meanwhile in every other field.
     const toggleDone = (event: CalendarEvent) =>
-        save.run(async () => {
-            const now = (await eventNow(event.id)) ?? event;
-            replace(await invoke('save_calendar_event', { input: { ...now, completed: !event.completed } }));
-        });
+        save.run(async () => replace(await invoke('save_calendar_event', { input: { ...event, completed: !event.completed }, read: event })));
 
     // Each shown day's entries, sought once a list or a range, not at each look of a cell: each entry is put on the
     // days it touches, in the list's order.

@@ -3,6 +3,7 @@ import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { parseDate } from '../../common/dates';
 import { saveAsRead, useBasis } from '../../common/fresh_row';
+import { patientMarkOf } from '../../common/refusal_marks';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { matchingPatients, usePatientRegister, type PatientListRow as Patient } from '../patients/patient_register';
@@ -21,11 +22,6 @@ const fields: Field[] = [
     { key: 'description', column: 'kalendar_udalosti.popis', label: 'Popis', kind: 'area' },
     { key: 'completed', label: 'Splněno', kind: 'check' },
 ];
-
-/// An entry as stored now: what a refusal shows beside the fields.
-export async function eventNow(id: number) {
-    return (await invoke('get_calendar_events', { fromDate: null, toDate: null })).find((event) => event.id === id) ?? null;
-}
 
 /// One diary entry. Choosing a patient gives the entry the patient's name as its title; every save writes the whole
 /// entry, and the stored entry comes back.
@@ -73,13 +69,13 @@ export function CalendarForm(props: {
             });
             const send = (was: Record<string, unknown> | null) => invoke('save_calendar_event', { input: inputOf(typed), read: was ? inputOf(was) : undefined });
             // The patient is no form field: its mark names the patient beside the picker.
-            const mark = (marks: Record<string, string>, now: object) => {
+            const mark = (marks: Record<string, string>, failure: unknown) => {
                 const { patientId, ...rest } = marks;
                 form.showErrors(rest);
-                setPatientMark(patientId ? `Jiná stanice sem mezitím uložila: ${(now as CalendarEvent).patientName || 'bez pacienta'}.` : '');
+                setPatientMark(patientId ? patientMarkOf(failure) : '');
             };
             setPatientMark('');
-            const saved = await (basis.current && stored ? saveAsRead(basis as { current: Record<string, unknown> }, typed, () => eventNow(stored!.id), send, mark) : send(null));
+            const saved = await saveAsRead(basis.current && stored ? basis as { current: Record<string, unknown> } : null, send, mark);
             form.saved();
             notify('Událost uložena.');
             props.onSaved(saved);

@@ -110,6 +110,7 @@ describe('the list beside a parameter\'s form', () => {
             },
             field: valueField, typed: '12',
             save: 'Uložit', command: 'update_system_parameter', refusal: 'Pole „Hodnota“ mezitím změnila jiná stanice: nyní obsahuje „9“.',
+            fields: [{ key: 'value', label: 'Hodnota', stored: '9', changedHere: true, read: '9' }],
             saved: (args) => ({ ...days, ...(args.input as object) }), listed: () => document.getElementById('parameters')!, shows: '9',
             untouched: (args) => (args.read as typeof days).value, untouchedNow: '9',
         });

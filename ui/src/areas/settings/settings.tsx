@@ -76,12 +76,7 @@ function ParameterForm(props: { parameter: Parameter; onSaved: (row: Parameter) 
             if (!read || readOnly) return;
             // The program compares the value that this station read with the one stored now.
             const edited = { key: parameter.key, value: sentValue(parameter, read.value) };
-            const parameterNow = async () => {
-                const now = (await invoke('get_system_parameters')).find((row) => row.key === parameter.key);
-                return now && { key: now.key, value: now.value };
-            };
-            const stored = await saveAsRead(basis, edited, parameterNow,
-                (opened) => invoke('update_system_parameter', { input: edited, read: opened }), form.showErrors);
+            const stored = await saveAsRead(basis, (opened) => invoke('update_system_parameter', { input: edited, read: opened }), form.showErrors);
             form.saved();
             notify(`Parametr ${stored.key} uložen.`);
             // The header shows the program's title.

@@ -5,7 +5,7 @@ import { openArea } from '../../common/app_events';
 import { invoke, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { today } from '../../common/dates';
-import { cardRowNow, saveAsRead } from '../../common/fresh_row';
+import { saveAsRead } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Asker, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker } from '../../common/picker';
@@ -72,7 +72,7 @@ export function SickLeaveForm(props: {
         const basis = { current: latest };
         let row: SickLeave;
         try {
-            row = await (latest.id ? saveAsRead(basis, typed, () => cardRowNow(patient.id, 'sickLeaves', latest.id), send, form.showErrors) : send(null));
+            row = await saveAsRead(latest.id ? basis : null, send, form.showErrors);
         } finally {
             if (basis.current !== latest) setLatest(basis.current);
         }

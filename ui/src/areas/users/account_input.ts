@@ -1,5 +1,5 @@
-import { invoke, type Args, type Reply } from '../../common/bridge';
-import { fieldsChangedElsewhere, isChangedElsewhere, listsStaleAfter } from '../../common/fresh_row';
+import { invoke, namesLine, refusalKind, refusedFields, type Args, type Reply } from '../../common/bridge';
+import { isChangedElsewhere, listsStaleAfter } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { fieldMarks } from '../../common/refusal_marks';
 
@@ -57,14 +57,10 @@ export async function saveAccount(input: AccountInput | AsRead, onGone?: OnGone,
     } catch (failure) {
         // Told what the other station stored, the person may save again over it.
         if (over && isChangedElsewhere(failure)) {
-            const now = (await invoke('get_app_users_access', { actorUsername: over.actor }).catch(() => []))
-                .find((one) => one.id === over.row.id);
-            if (now) {
-                const stored = accountInput(now, over.actor);
-                const marks = fieldMarks(failure);
-                mark?.(Object.keys(marks).length ? marks : fieldsChangedElsewhere(over.read, over.input, stored));
-                accepted.set(over.row, acceptedAfterRefusal(accepted.get(over.row) ?? over.row, over, stored));
-            }
+            mark?.(fieldMarks(failure));
+            accepted.set(over.row, acceptedAfterRefusal(accepted.get(over.row) ?? over.row, failure));
+        } else if (refusalKind(failure) === 'valueRefused') {
+            mark?.(fieldMarks(failure));
         }
         listsStaleAfter(failure);
         if (!onGone || !isGone(failure)) throw failure;
@@ -76,15 +72,11 @@ export async function saveAccount(input: AccountInput | AsRead, onGone?: OnGone,
 /// A form's account as stored when a save was refused over it, which the next save compares with.
 const accepted = new WeakMap<AccountRow, AccountRow>();
 
-/// What the next save compares with once one was refused: the stored value of each field that the person changed, so
-/// that saving again overwrites it, and the read one of every other, which the form still shows.
-function acceptedAfterRefusal(read: AccountRow, over: AsRead, stored: AccountInput): AccountRow {
+/// What the next save compares with once one was refused: what the refusal says is stored in each field that the
+/// person changed, so that saving again overwrites it, and the read one of every other, which the form still shows.
+function acceptedAfterRefusal(read: AccountRow, failure: unknown): AccountRow {
     const out: Record<string, unknown> = { ...read };
-    const was = over.read as unknown as Record<string, unknown>;
-    const now = stored as unknown as Record<string, unknown>;
-    for (const [key, value] of Object.entries(over.input)) {
-        if (key in now && JSON.stringify(value) !== JSON.stringify(was[key])) out[key === 'userId' ? 'id' : key] = now[key];
-    }
+    for (const field of refusedFields(failure)) if (field.changedHere && !namesLine(field)) out[field.key === 'userId' ? 'id' : field.key] = field.read;
     return out as unknown as AccountRow;
 }
 

@@ -333,7 +333,8 @@ describe('one\'s own settings', () => {
         await screen.findByRole('button', { name: 'Uložit' });
         type('email', 'jan.novak@ordinace.cz');
         answer('get_app_users_access', () => [{ ...own, email: 'ordinace@novak.cz' }]);
-        answer('save_app_user_access', () => { throw refusal('Chyba uložení osobních údajů: Pole „E-mail“ mezitím změnila jiná stanice: nyní obsahuje „ordinace@novak.cz“.', 'changedElsewhere'); });
+        answer('save_app_user_access', () => { throw refusal('Chyba uložení osobních údajů: Pole „E-mail“ mezitím změnila jiná stanice: nyní obsahuje „ordinace@novak.cz“.', 'changedElsewhere',
+            [{ key: 'email', label: 'E-mail', stored: 'ordinace@novak.cz', changedHere: true, read: 'ordinace@novak.cz' }]); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit' }));
         await waitFor(() => expect(document.getElementById(`${field('email').id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „ordinace@novak.cz“.'));
         const last = [...sent].reverse().find((call) => call.command === 'save_app_user_access')!.args;

@@ -4,7 +4,7 @@ import { useSession } from '../../session/session';
 import { invoke } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, saveAsRead } from '../../common/fresh_row';
+import { saveAsRead } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Asker } from '../../common/form';
 import { notify } from '../../common/notices';
 import { showDiagnosis } from '../../common/code_words';
@@ -66,7 +66,7 @@ export function VaccinationForm(props: {
         const basis = { current: latest };
         let row: Vaccination;
         try {
-            row = await (latest.id ? saveAsRead(basis, typed, () => cardRowNow(props.card.anamnesis.id, 'vaccinations', latest.id), send, form.showErrors) : send(null));
+            row = await saveAsRead(latest.id ? basis : null, send, form.showErrors);
         } finally {
             if (basis.current !== latest) setLatest(basis.current);
         }

@@ -38,7 +38,8 @@ describe('a procedure bundle', () => {
         await openBundle();
         type('bundle-form', key, typed);
         answer('get_procedure_bundles', () => [{ ...bundle, ...elsewhere }]);
-        answer('save_procedure_bundle', () => { throw refusal(`Pole „${label}“ mezitím změnila jiná stanice: nyní obsahuje „${Object.values(elsewhere)[0]}“. Nic nebylo uloženo.`, 'changedElsewhere'); });
+        answer('save_procedure_bundle', () => { throw refusal(`Pole „${label}“ mezitím změnila jiná stanice: nyní obsahuje „${Object.values(elsewhere)[0]}“. Nic nebylo uloženo.`, 'changedElsewhere',
+            [{ key, label, stored: String(Object.values(elsewhere)[0]), changedHere: true, read: Object.values(elsewhere)[0] }]); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit soubor' }));
         await waitFor(() => expect(noteOf('bundle-form', key)).toBe(`Jiná stanice sem mezitím uložila „${Object.values(elsewhere)[0]}“.`));
         expect(lastSent('save_procedure_bundle')!.read).toEqual({ id: 3, name: bundle.name, defaultDiagnosis: bundle.defaultDiagnosis, sortOrder: bundle.sortOrder });
@@ -74,7 +75,8 @@ describe('a procedure bundle', () => {
         await screen.findByRole('button', { name: 'Uložit položku' });
         type('bundle-item-form', 'quantity', '2');
         answer('get_procedure_bundles', () => [{ ...bundle, items: [{ ...item, quantity: '3' }] }]);
-        answer('save_procedure_bundle_item', () => { throw refusal('Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „3“. Nic nebylo uloženo.', 'changedElsewhere'); });
+        answer('save_procedure_bundle_item', () => { throw refusal('Pole „Množství“ mezitím změnila jiná stanice: nyní obsahuje „3“. Nic nebylo uloženo.', 'changedElsewhere',
+            [{ key: 'quantity', label: 'Množství', stored: '3', changedHere: true, read: '3' }]); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit položku' }));
         await waitFor(() => expect(noteOf('bundle-item-form', 'quantity')).toBe('Jiná stanice sem mezitím uložila „3“.'));
         expect(lastSent('save_procedure_bundle_item')!.read).toMatchObject({ id: 31, code: '01021', name: 'Komplexní vyšetření', quantity: '1' });

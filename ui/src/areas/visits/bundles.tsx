@@ -104,8 +104,7 @@ function BundleEditor(props: { stored: Bundle | null; items: Item[]; editable: b
                 id: stored?.id ?? null, name: String(row.name).trim(), defaultDiagnosis: String(row.defaultDiagnosis ?? ''),
                 sortOrder: row.sortOrder === '' || row.sortOrder === undefined ? stored?.sortOrder ?? null : Number(row.sortOrder) });
             const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle', { input: inputOf(edited), read: opened ? inputOf(opened) : undefined });
-            const bundleNow = async () => (await invoke('get_procedure_bundles')).find((one) => one.id === stored!.id);
-            const bundle = await (stored ? saveAsRead(basis, edited, bundleNow, send, form.showErrors) : send(null));
+            const bundle = await saveAsRead(stored ? basis : null, send, form.showErrors);
             form.saved();
             notify('Soubor výkonů uložen.');
             await props.onSaved(bundle);
@@ -193,8 +192,7 @@ function ItemForm(props: { bundleId: number; stored: Item | null; onCancel: () =
                 name: String(row.name ?? ''), quantity: String(row.quantity ?? ''), unitPriceKc: String(row.unitPriceKc ?? ''),
                 diagnosis: String(row.diagnosis ?? ''), sortOrder: input.sortOrder });
             const send = (opened: Record<string, unknown> | null) => invoke('save_procedure_bundle_item', { input, read: opened ? readOf(opened) : undefined });
-            const itemNow = async () => (await invoke('get_procedure_bundles')).find((one) => one.id === props.bundleId)?.items.find((one) => one.id === stored!.id);
-            const bundle = await (stored ? saveAsRead(basis, edited, itemNow, send, form.showErrors) : send(null));
+            const bundle = await saveAsRead(stored ? basis : null, send, form.showErrors);
             form.saved();
             notify('Položka uložena.');
             await props.onSaved(bundle);

@@ -61,7 +61,8 @@ describe('a material item outside a visit', () => {
     it('sends what it read beside a change, and marks a field that another workstation changed too, keeping what was typed', async () => {
         const stored = { id: 12, workplaceId: 1, date: '03.12.2026', code: '09543', count: 1, diagnosis: '', specialty: '001', quadrant: '', tooth: '', priceKc: '', insuranceCode: '111', billingStatus: '' };
         answer('get_patient_clinical_card', () => cardOf({ procedures: [{ ...stored, count: 2 } as never] }));
-        answer('save_patient_procedure', () => { throw refusal('Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.', 'changedElsewhere'); });
+        answer('save_patient_procedure', () => { throw refusal('Pole „Počet“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři.', 'changedElsewhere',
+            [{ key: 'count', label: 'Počet', stored: '2', changedHere: true, read: 2 }]); });
         const done = vi.fn(async () => {});
         render(<CareItemForm kind="procedure" patientId={7} workplaceId={2} specialty="001" onDone={done} stored={stored} />);
         typeIn('Počet *', '3');

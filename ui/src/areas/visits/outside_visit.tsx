@@ -3,7 +3,7 @@ import type { ClinicalCard, PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, refusalKind, refusedFields, type Reply } from '../../common/bridge';
 import { showDate, today } from '../../common/dates';
-import { cardRowNow, saveAsRead, useBasis } from '../../common/fresh_row';
+import { saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field, type Values } from '../../common/form';
 import { DataList, type Column } from '../../common/list';
 import { notify } from '../../common/notices';
@@ -189,22 +189,20 @@ export function CareItemForm(props: {
             const sendOnce = (opened: Values | null): Promise<unknown> => props.kind === 'procedure'
                 ? invoke('save_patient_procedure', { input: itemOf(edited), read: opened ? itemOf(opened) : undefined })
                 : invoke('save_patient_zulp', { input: itemOf(edited, group), read: opened ? itemOf(opened, String(opened.groupCode ?? '1')) : undefined });
-            const readNow = () => cardRowNow(props.patientId, props.kind === 'procedure' ? 'procedures' : 'zulpItems', stored.id);
             // A batch billed the item, gave it back or freed it since it was read: the person is asked as about a billed
             // item before it goes again, of the state stored now.
             const send = async (opened: Values | null): Promise<unknown> => {
                 try {
                     return await sendOnce(opened);
                 } catch (failure) {
-                    if (!opened || refusalKind(failure) !== 'changedElsewhere' || !refusedFields(failure).some((field) => field.key === 'billingStatus')) throw failure;
-                    const now = await readNow();
-                    if (!now) throw failure;
-                    billing.current = String(now.billingStatus ?? '');
+                    const state = refusedFields(failure).find((field) => field.key === 'billingStatus');
+                    if (!opened || refusalKind(failure) !== 'changedElsewhere' || !state?.changedHere) throw failure;
+                    billing.current = String(state.read ?? '');
                     if (!(await askBilled())) return undefined;
                     return await sendOnce(opened);
                 }
             };
-            const row = await (stored.id ? saveAsRead(basis, edited, readNow, send, form.showErrors) : send(null));
+            const row = await saveAsRead(stored.id ? basis : null, send, form.showErrors);
             if (row === undefined) return;
             form.saved();
             notify(`${what} uložen.`);

@@ -227,18 +227,14 @@ describe('the visit form', () => {
 
     it('sends the lines as read beside the save, keeps care added elsewhere out of it, and marks a line that another workstation changed too', async () => {
         await open(storedVisit);
-        // Meanwhile another workstation set the procedure's count to 2, deleted the material and added a procedure.
-        const now = { ...card,
-            procedures: [{ ...card.procedures[0]!, count: 2 }, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }],
-            zulpItems: [] } as unknown as ClinicalCard;
-        answer('get_patient_clinical_card', () => now);
-        answer('create_patient_visit', () => { throw refusal('Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.', 'changedElsewhere'); });
+        // Meanwhile another workstation set the procedure's count to 2 and added a procedure.
+        answer('create_patient_visit', () => { throw refusal('Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.', 'changedElsewhere',
+            [{ key: 'procedures.11.count', label: 'Počet výkonu 09543', stored: '2', changedHere: true, read: 2 }]); });
         fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
         fireEvent.input(field('Množství materiálu 0012345'), { target: { value: '4' } });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
 
         expect(await screen.findByText('Počet: Jiná stanice sem mezitím uložila „2“.')).toBeTruthy();
-        expect(screen.getByText('Jiná stanice tento materiál mezitím smazala; uložením jej přidáte znovu.')).toBeTruthy();
         expect(field('Počet výkonu 09543').value).toBe('3');
         expect(field('Počet výkonu 09543').getAttribute('aria-invalid')).toBe('true');
         const first = saves()[0]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
@@ -246,16 +242,24 @@ describe('the visit form', () => {
         expect(first.input.zulpItems).toEqual([{ id: 12, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
         expect((first.read.procedures as { count: number }[]).map((line) => line.count)).toEqual([1]);
         expect((first.read.zulpItems as { id: number }[]).map((line) => line.id)).toEqual([12]);
+        // Nothing is read after the refusal: what it says is stored is what the next save compares with.
+        expect(sent.filter((call) => call.command === 'get_patient_clinical_card')).toHaveLength(0);
 
-        // Saved again, the typed count goes over the one stored now, and the deleted material goes in anew.
-        answer('create_patient_visit', ({ input }) => input);
+        // Saved again, the typed count goes over the one stored now; another workstation deleted the material
+        // meanwhile: it is marked, and the save after goes in with it anew.
+        answer('create_patient_visit', () => { throw refusal('Materiál 0012345: jiná stanice jej mezitím smazala. Nic nebylo uloženo.', 'deletedElsewhere',
+            [{ key: 'zulpItems.12', label: 'Materiál 0012345', stored: null }]); });
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
-        await waitFor(() => expect(saves()).toHaveLength(2));
+        expect(await screen.findByText('Jiná stanice tento materiál mezitím smazala; uložením jej přidáte znovu.')).toBeTruthy();
         const second = saves()[1]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
         expect((second.read.procedures as { count: number }[]).map((line) => line.count)).toEqual([2]);
-        expect(second.read.zulpItems).toEqual([]);
-        expect(second.input.zulpItems).toEqual([{ id: null, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
         expect((second.input.procedures as { count: number }[]).map((line) => line.count)).toEqual([3]);
+        answer('create_patient_visit', ({ input }) => input);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+        await waitFor(() => expect(saves()).toHaveLength(3));
+        const third = saves()[2]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
+        expect(third.read.zulpItems).toEqual([]);
+        expect(third.input.zulpItems).toEqual([{ id: null, groupCode: '1', code: '0012345', quantity: '4', diagnosis: 'J06.9' }]);
         await replied();
     });
 
@@ -265,7 +269,8 @@ describe('the visit form', () => {
         answer('get_patient_clinical_card', () => ({ ...two, procedures: two.procedures.map((line) => ({ ...line, count: line.id === 11 ? 2 : 5 })) }));
         answer('validate_workplace_procedures', ({ codes }) => ({ policyMode: 'VAROVAT', workplaceHasRules: false, allowedCount: 0,
             items: (codes as string[]).map((code) => ({ code, inCisVykony: true, allowedOnWorkplace: false, officialName: '', points: 0, specialty: '' })) }));
-        answer('create_patient_visit', () => { throw refusal('Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo.', 'changedElsewhere'); });
+        answer('create_patient_visit', () => { throw refusal('Pole „Počet výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „2“. Nic nebylo uloženo.', 'changedElsewhere',
+            [{ key: 'procedures.11.count', label: 'Počet výkonu 09543', stored: '2', changedHere: true, read: 2 }]); });
         render(<SessionContext.Provider value={session}><VisitForm card={two} visit={storedVisit} onDone={vi.fn(async () => {})} /></SessionContext.Provider>);
         await replied();
         fireEvent.input(field('Počet výkonu 09543'), { target: { value: '3' } });
@@ -286,7 +291,8 @@ describe('the visit form', () => {
         // Meanwhile another workstation gave the procedure a diagnosis of its own and deleted the material.
         const now = { ...card, procedures: [{ ...card.procedures[0]!, diagnosis: 'I10' }], zulpItems: [] } as unknown as ClinicalCard;
         answer('get_patient_clinical_card', () => now);
-        answer('create_patient_visit', () => { throw refusal('Pole „Diagnóza odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.', 'changedElsewhere'); });
+        answer('create_patient_visit', () => { throw refusal('Pole „Diagnóza odebraného výkonu 09543“ mezitím změnila jiná stanice: nyní obsahuje „I10“. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři: uložená hodnota je uvedena u pole; uložením znovu ji přepíšete.', 'changedElsewhere',
+            [{ key: 'procedures.11.diagnosis', label: 'Diagnóza odebraného výkonu 09543', stored: 'I10', changedHere: true, read: 'I10' }]); });
         fireEvent.click(document.querySelector<HTMLButtonElement>('#visit-procedures button')!);
         fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
 

@@ -3,7 +3,7 @@ import type { ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { invoke, Refused, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
-import { saveAsRead, useBasis } from '../../common/fresh_row';
+import { basisAfterRefusal, saveAsRead, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useLock, useSave, type Field } from '../../common/form';
 import { numberRefusal, type Column as Saved } from '../../common/limits';
@@ -15,7 +15,7 @@ import { cleanHtml, textAsHtml } from '../../common/sanitize';
 import { useUnsaved } from '../../common/unsaved';
 import { diagnosisCodeError, searchDiagnoses } from './diagnosis_codes';
 import { billedIn, careLeftBy, type VisitRow } from './visit_care';
-import { isRefusedOverOthers, linesChangedElsewhere, rowsAfterRefusal, type LineKind, type LineMark } from './visit_lines';
+import { isRefusedOverOthers, linesRefused, type LineKind, type LineMark } from './visit_lines';
 import { problemOf, validateCodes, verdict, type Validation } from './workplace_check';
 import './visits.css';
 import { counted, nouns } from '../../common/plural';
@@ -317,8 +317,6 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                     ...item.kept, specialty: item.kept?.specialty || stored?.workplaceSpecialty || session.specialtyCode })),
                 zulpItems: zulp.map((item) => ({ id: item.id, groupCode: item.groupCode, code: item.code, quantity: parseDecimal(item.quantity).ok ? item.quantity.replace(',', '.').trim() : item.quantity, diagnosis: item.diagnosis || main, ...item.kept })),
             };
-            // The card as read after a refusal, which marks the fields and lines that another workstation changed too.
-            let cardAfter: ClinicalCard | null = null;
             // The program compares what this station read of the fields and lines that the person changed with those stored.
             const send = async (openedVisit: Record<string, unknown> | null) => {
                 try {
@@ -327,41 +325,32 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                         read: (openedVisit && { ...openedVisit, id: stored!.id, patientId: input.patientId, ...readLines(opened) }) as Args<'create_patient_visit'>['read'],
                     });
                 } catch (failure) {
-                    if (isGone(failure) || isRefusedOverOthers(failure)) {
-                        cardAfter = await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }).catch(() => null);
-                        await refusedOver(cardAfter);
-                    }
+                    if (isGone(failure)) await goneWith(await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }).catch(() => null));
+                    if (isRefusedOverOthers(failure)) refusedOver(failure);
                     throw failure;
                 }
             };
-            // What the card holds now, read once the program refused: a visit deleted meanwhile is said with what it
-            // left; each line that another workstation changed too is marked with what it holds now, and the next save
+            // A visit deleted meanwhile is said with what it left, from the card read once the program refused.
+            const goneWith = async (card: ClinicalCard | null) => {
+                if (!card || !stored || card.visits.some((row) => row.id === stored.id)) return;
+                // The list beside loses it; what was typed stays here.
+                void props.onGone?.();
+                const careLeft = careLeftBy(props.card, card, stored.id);
+                const said = `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři` +
+                    (careLeft ? `; ${careLeft}` : '.');
+                throw new Refused(said, { kind: 'deletedElsewhere', sentence: said });
+            };
+            // Each line that the refusal names is marked with what another workstation stored, and the next save
             // compares the fields that the person changed with that, so that saving again writes them.
-            const refusedOver = async (card: ClinicalCard | null) => {
-                if (!card) return;
-                const now = card.visits.find((row) => row.id === stored?.id) ?? null;
-                if (stored && !now) {
-                    // The list beside loses it; what was typed stays here.
-                    void props.onGone?.();
-                    const careLeft = careLeftBy(props.card, card, stored.id);
-                    const said = `Návštěvu ze dne ${stored.date} mezitím smazala jiná stanice. Nic nebylo uloženo a co jste zapsali, zůstalo ve formuláři` +
-                        (careLeft ? `; ${careLeft}` : '.');
-                    throw new Refused(said, { kind: 'deletedElsewhere', sentence: said });
-                }
-                const linesNow = linesOf(card, now);
-                const marked = linesChangedElsewhere(items, proceduresOf(opened), proceduresOf(linesNow), procedureLines);
-                const markedMaterials = linesChangedElsewhere(materials, materialsOf(opened), materialsOf(linesNow), materialLines);
+            const refusedOver = (failure: unknown) => {
+                const marked = linesRefused(failure, 'procedures', items, proceduresOf(opened), procedureLines);
+                const markedMaterials = linesRefused(failure, 'zulpItems', materials, materialsOf(opened), materialLines);
                 setLineMarks({ procedures: marked.marks, materials: markedMaterials.marks, removed: [...marked.removed, ...markedMaterials.removed] });
-                const one = (lines: Partial<StoredLines>) => ({ visit: opened.visit, procedures: [], materials: [], ...lines });
-                storedLines.current = { visit: opened.visit,
-                    procedures: rowsAfterRefusal(opened.procedures, linesNow.procedures, items, (row) => proceduresOf(one({ procedures: [row] }))[0]!,
-                        Object.keys(procedureLines.labels)),
-                    materials: rowsAfterRefusal(opened.materials, linesNow.materials, materials, (row) => materialsOf(one({ materials: [row] }))[0]!,
-                        Object.keys(materialLines.labels)) };
+                const after = basisAfterRefusal({ procedures: opened.procedures, zulpItems: opened.materials }, failure);
+                storedLines.current = { visit: opened.visit, procedures: after.procedures, materials: after.zulpItems };
             };
             setLineMarks({ procedures: {}, materials: {}, removed: [] });
-            const visitNow = async () => cardAfter?.visits.find((row) => row.id === stored!.id);
-            const row = await (stored ? saveAsRead(basis, values, visitNow, send, form.showErrors) : send(null));
+            const row = await saveAsRead(stored ? basis : null, send, form.showErrors);
             form.saved();
             setCareChanged(false);
             releaseCare();

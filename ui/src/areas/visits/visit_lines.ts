@@ -1,10 +1,11 @@
-import { fieldsChangedElsewhere, isChangedElsewhere, isDeletedElsewhere } from '../../common/fresh_row';
+import { refusalKind, refusedFields, type RefusedField } from '../../common/bridge';
+import { isChangedElsewhere, isDeletedElsewhere } from '../../common/fresh_row';
+import { storedElsewhere } from '../../common/refusal_marks';
 
 /// A line of a visit's procedures or material as the form holds it; a new one has no id.
 export type Line = { id: number | null; code: string };
 
 const byId = <L extends Line>(lines: L[], id: number | null) => (id === null ? undefined : lines.find((one) => one.id === id));
-const changedLine = (opened: Line, line: Line) => JSON.stringify(opened) !== JSON.stringify(line);
 
 /// A refusal of a save over a line or a field that another workstation changed or deleted meanwhile.
 export const isRefusedOverOthers = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure);
@@ -24,45 +25,26 @@ export interface LineMark {
     keys: string[];
 }
 
-/// Beside each line that the person changed and another workstation changed or deleted too, what that one did; and
-/// for each line that the person removed and another workstation changed, that the save removes it even so.
-export function linesChangedElsewhere<L extends Line>(lines: L[], opened: L[], now: L[], kind: LineKind): { marks: Record<number, LineMark>; removed: string[] } {
+/// Beside each line of `list` that the refusal names: what another workstation stored in each of its fields that the
+/// person changed, or that it deleted the line; and for each line that the person removed and another workstation
+/// changed, that the save removes it even so.
+export function linesRefused<L extends Line>(failure: unknown, list: string, lines: L[], opened: L[], kind: LineKind): { marks: Record<number, LineMark>; removed: string[] } {
     const { labels } = kind;
     const marks: Record<number, LineMark> = {};
-    for (const line of lines) {
-        const was = byId(opened, line.id);
-        if (!was || line.id === null || !changedLine(was, line)) continue;
-        const is = byId(now, line.id);
-        if (!is) {
-            marks[line.id] = { text: kind.deleted, keys: Object.keys(labels).slice(0, 1) };
-            continue;
-        }
-        const fields = Object.entries(fieldsChangedElsewhere(was, line, is)).filter(([key]) => key in labels);
-        if (fields.length) marks[line.id] = { text: fields.map(([key, text]) => `${labels[key]}: ${text}`).join(' '), keys: fields.map(([key]) => key) };
+    const removed: string[] = [];
+    const deleted = refusalKind(failure) === 'deletedElsewhere';
+    const named = new Map<number, RefusedField[]>();
+    for (const field of refusedFields(failure)) {
+        const [of, member, key] = field.key.split('.');
+        if (of !== list || member === undefined) continue;
+        const id = Number(member);
+        if (deleted && key === undefined) {
+            if (byId(lines, id)) marks[id] = { text: kind.deleted, keys: Object.keys(labels).slice(0, 1) };
+        } else if (key !== undefined && key in labels) named.set(id, [...(named.get(id) ?? []), { ...field, key }]);
     }
-    const removed = opened.filter((was) => !byId(lines, was.id) && byId(now, was.id) && changedLine(was, byId(now, was.id)!))
-        .map((was) => kind.removed(was.code));
+    for (const [id, fields] of named) {
+        if (byId(lines, id)) marks[id] = { text: fields.map((field) => `${labels[field.key]}: ${storedElsewhere(field.stored)}`).join(' '), keys: fields.map((field) => field.key) };
+        else if (byId(opened, id)) removed.push(kind.removed(byId(opened, id)!.code));
+    }
     return { marks, removed };
-}
-
-/// What the next save compares the lines with once one was refused: each line as read, but for the fields that the
-/// person changed, which take what is stored now, so that saving again writes them and nothing left alone goes back
-/// stale; a line removed here as stored now, so that saving again removes it; and no line that the person changed and
-/// another workstation deleted, so that it goes in anew.
-export function rowsAfterRefusal<R extends { id: number }, L extends Line>(opened: R[], now: R[], lines: L[],
-    lineOf: (row: R) => L, keys: string[]): R[] {
-    return opened.flatMap((row) => {
-        const is = now.find((one) => one.id === row.id);
-        const line = byId(lines, row.id);
-        if (!line) return is ? [is] : [];
-        const was = lineOf(row);
-        if (!is) return changedLine(was, line) ? [] : [row];
-        const typed = line as unknown as Record<string, unknown>;
-        const shown = was as unknown as Record<string, unknown>;
-        const out: Record<string, unknown> = { ...row };
-        for (const key of keys) {
-            if (JSON.stringify(typed[key]) !== JSON.stringify(shown[key])) out[key] = (is as unknown as Record<string, unknown>)[key];
-        }
-        return [out as R];
-    });
 }
