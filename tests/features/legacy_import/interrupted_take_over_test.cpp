@@ -227,8 +227,7 @@ TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTh
     server.kill();
     std::this_thread::sleep_for(300ms);
     server.start();
-    wait_until("the answer", [&] { return driver->replies().contains(1); });
-    const json answer = driver->replies().at(1);
+    const json answer = driver->reply_to(1);
     driver->finish();
 
     const std::string begun = fmt::format("ze složky {} (spuštěné ", folder.string());
