@@ -54,6 +54,24 @@ bool runs(pid_t pid) {
     return stat && !contains(*stat, ") Z ");
 }
 
+/// Whether `pid` has ended, is ending, or has a kill on its way, as a program's death sends its children: read at
+/// once, it cannot pass by waiting for an end that came some other way.
+bool ended_or_killed(pid_t pid) {
+    const fs::path folder = fs::path("/proc") / std::to_string(pid);
+    const auto status = platform::try_read_file(folder / "status");
+    const auto stat = platform::try_read_file(folder / "stat");
+    if (!status || !stat || !runs(pid)) return true;
+    for (const auto line : split(*status, '\n')) {
+        if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+        const std::uint64_t pending = std::stoull(std::string(trim_view(line.substr(7))), nullptr, 16);
+        if (pending & (std::uint64_t{1} << (SIGKILL - 1))) return true;
+    }
+    // Once the kill is taken, the process is marked as exiting (the kernel's PF_EXITING) until it is gone.
+    const auto fields = split_whitespace(std::string_view(*stat).substr(stat->rfind(')') + 1));
+    constexpr std::uint64_t exiting = 0x4;
+    return fields.size() > 6 && (std::stoull(std::string(fields[6])) & exiting) != 0;
+}
+
 class InterruptedRestoreTest : public testing::Test {
 protected:
     InterruptedRestoreTest() : database(create_migrated_database(server)) {
@@ -254,9 +272,8 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         bool finished_before = false;
         if (round.killed == Killed::program) {
             driver->kill();
-            // No loader goes on working in the database after its program.
-            std::this_thread::sleep_for(300ms);
-            EXPECT_FALSE(runs(*client)) << "the client died with its program";
+            // No loader goes on working in the database after its program: its kill is sent as the program dies.
+            EXPECT_TRUE(ended_or_killed(*client)) << "the client dies with its program";
             wait_for_the_dead_programs_statements(database);
             finished_before = driver->replies().contains(1) || !restore_marked();
         } else if (round.killed == Killed::loader) {
