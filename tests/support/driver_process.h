@@ -15,9 +15,10 @@
 
 namespace talvoran::test {
 
-/// How long a reply of the driver may take: its connect, the longest that it waits for other work before its own (a
-/// start for a restore found past its swap, a backup, restore or take-over for the whole database), and the work
-/// itself, a restore or take-over of the few thousand records of these tests on a machine busy with other runs.
+/// How long a reply of the driver may take, or a step of its work be reached: its connect, the longest that it waits
+/// for other work before its own (a start for a restore found past its swap, a backup, restore or take-over for the
+/// whole database), and the work itself, a restore or take-over of the few thousand records of these tests on a machine
+/// busy with other runs.
 inline constexpr std::chrono::seconds driver_reply_wait =
     connection::connect_wait + backup::swapped_restore_wait + whole_database_lock_wait + std::chrono::seconds(60);
 

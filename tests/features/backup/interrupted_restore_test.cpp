@@ -446,10 +446,10 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
                     most = std::max(most, now);
                     return driver->replies().contains(1) || (most > 0 && now < most);
                 },
-                120s);
+                driver_reply_wait);
         } else {
             wait_until(
-                "the swap waits", [&] { return swap_waits(); }, 120s);
+                "the swap waits", [&] { return swap_waits(); }, driver_reply_wait);
         }
         std::optional<Db> drop_holder;
         if (round.held == Held::drop || round.held == Held::last_drop) {
@@ -557,7 +557,7 @@ TEST_F(InterruptedRestoreTest,
         auto driver = start_driver();
         driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
         wait_until(
-            "the swap waits", [&] { return swap_waits(); }, 120s);
+            "the swap waits", [&] { return swap_waits(); }, driver_reply_wait);
         EXPECT_EQ(saves(other, "Během výměny").text, talvoran::swap_waits);
         driver->kill();
         // The dead program's swap gives up on the server, as its wait for the tables would, and is over before the

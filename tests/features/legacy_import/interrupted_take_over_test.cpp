@@ -141,21 +141,24 @@ TEST_F(InterruptedTakeOver, AProgramKilledAtAnyStepLeavesThePracticeAsItWasOrTak
         switch (moment) {
             case Moment::waiting_for_a_backup:
                 wait_until(
-                    "the take-over waits", [&] { return any_statement(database, "SELECT COALESCE(GET_LOCK("); }, 120s);
+                    "the take-over waits", [&] { return any_statement(database, "SELECT COALESCE(GET_LOCK("); },
+                    driver_reply_wait);
                 break;
             case Moment::among_the_rows:
                 wait_until(
-                    "the load waits", [&] { return any_statement(database, "DELETE FROM `pristroje`"); }, 120s);
+                    "the load waits", [&] { return any_statement(database, "DELETE FROM `pristroje`"); },
+                    driver_reply_wait);
                 break;
             case Moment::among_the_files:
                 wait_until(
                     "the files load", [&] { return any_statement(database, "UPDATE `dokumenty` SET `obsah_binarni`"); },
-                    120s);
+                    driver_reply_wait);
                 break;
             case Moment::after_the_commit:
                 wait_until(
                     "the load is committed",
-                    [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; }, 120s);
+                    [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; },
+                    driver_reply_wait);
                 break;
         }
         driver->kill();
@@ -211,7 +214,7 @@ TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTh
     const auto note_of_beginning = [&] {
         return server.connect(database).exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno'");
     };
-    wait_until("the take-over has begun", note_of_beginning, 120s);
+    wait_until("the take-over has begun", note_of_beginning, driver_reply_wait);
     const Db holder = server.connect(database);
     holder.execute("START TRANSACTION");
     ASSERT_TRUE(holder.exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno' FOR UPDATE"));
@@ -223,7 +226,7 @@ TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTh
             return server.connect(database).exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_nacteno'") &&
                    any_statement(database, "DELETE FROM `parametry` WHERE `klic` IN");
         },
-        120s);
+        driver_reply_wait);
     server.kill();
     std::this_thread::sleep_for(300ms);
     server.start();
