@@ -94,11 +94,17 @@ protected:
         EXPECT_LE(telling, 1) << messages[0] << " | " << messages[1];
         return contains(messages[1], "Převzetí dat staršího programu") ? messages[1] : messages[0];
     }
-    /// A start killed once it has connected, and finished what it found, before it gave its status.
+    /// A start killed once it has connected, and finished what it found, before it gave its status. Its claim of what
+    /// it was to tell goes once the server has seen its connection closed, which may come after the kill: until then
+    /// a start alive holds it, as far as any other can tell.
     void start_killed_before_its_status_is_given(const std::string& database) {
         auto next = start_driver(database);
         ASSERT_TRUE(next->run(1, "get_db_config", json::object()).contains("ok"));
         next->kill();
+        wait_until("the dead start's claim goes with its connection", [&] {
+            return server.connect(database).one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))",
+                                                              std::string(start_notices_claim)) == 1;
+        });
     }
     bool admits(const std::string& database, const std::string& password) {
         Workstation station(server, database);
