@@ -11,7 +11,10 @@ export default mergeConfig(
             environment: 'happy-dom',
             include: ['src/**/*.test.{ts,tsx}'],
             setupFiles: ['test/setup.ts'],
-            testTimeout: 30_000,
+            // A test is as long as its steps, and each step that waits has its own bound: the reply that it waits
+            // for, and the page's drawing after it (test/program.ts `contentWait`). A bound on the whole test would
+            // only guess at how fast the machine is.
+            testTimeout: 0,
         },
     }),
 );

@@ -36,7 +36,10 @@ std::vector<StartNotice> kept_start_notices(const Db& db) {
 ClaimedStartNotices claim_start_notices(Db db) {
     std::shared_ptr<NamedLock> claim;
     // A start beside this one that found nothing holds it for a moment; one that holds it longer tells them.
-    if (failure_of([&] { claim = std::make_shared<NamedLock>(db, "sys_ohlasit", std::chrono::seconds(2)); })) return {};
+    if (failure_of([&] {
+            claim = std::make_shared<NamedLock>(db, std::string(start_notices_claim), std::chrono::seconds(2));
+        }))
+        return {};
     // Read under the claim: a start that held it before gave them and removed them.
     std::vector<StartNotice> kept = kept_start_notices(db);
     if (kept.empty()) return {};

@@ -23,6 +23,8 @@ struct StartNotice {
 void keep_start_notice(const Db& db, std::string_view kind, const std::string& sentence);
 /// What starts kept that nobody has been told yet, in the order of their kinds.
 std::vector<StartNotice> kept_start_notices(const Db& db);
+/// The name of the lock that claims them.
+inline constexpr std::string_view start_notices_claim = "sys_ohlasit";
 /// Those that this start tells, claimed until they were given: a start beside it finds them claimed and leaves them
 /// to this one, and a claim goes with its connection, so that a start that dies before it gave them leaves them to
 /// the next.

@@ -259,12 +259,21 @@ TEST_F(DispatcherTest, RunsNoHandlerWhoseArgumentsCannotBeTaken) {
 TEST_F(DispatcherTest, ACommandThatWaitsHoldsUpNoOther) {
     DatabaseServer& server = DatabaseServer::shared();
     connect(server);
-    auto slow = dispatch("ask_database", R"({"seconds": 2})");
+    const Db watcher = server.connect();
+    // The slow command waits until the test ends it, so that the quick one cannot come first by the machine's pace.
+    auto slow = dispatch("ask_database", R"({"seconds": 600})");
+    const auto slow_statement = [&] {
+        return watcher.first<std::int64_t>(
+            "SELECT id FROM information_schema.processlist WHERE info LIKE 'SELECT SLEEP%'");
+    };
+    wait_until("the slow command waits", [&] { return slow_statement().has_value(); });
     auto quick = dispatch("ask_database", R"({"seconds": 0})");
-    ASSERT_EQ(quick.wait_for(std::chrono::seconds(1)), std::future_status::ready);
-    EXPECT_EQ(quick.get().text, "0");
+    // The quick one needs a connection of its own: it may wait as long as the pool waits for one.
+    EXPECT_EQ(quick.wait_for(PoolLimits{}.wait + std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(slow.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
-    EXPECT_EQ(slow.get().text, "0");
+    watcher.execute(fmt::format("KILL QUERY {}", slow_statement().value()));
+    EXPECT_EQ(quick.get().text, "0");
+    EXPECT_THAT(slow.get().text, testing::HasSubstr("1317 (70100): Query execution was interrupted"));
 }
 
 // A refusal because another station holds the row says what the command did not do; once a request went out, it says

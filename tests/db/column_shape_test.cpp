@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -33,11 +34,13 @@ TEST_F(ColumnShapeTest, AColumnAlreadySoIsLeftAloneWhileAnotherWorkstationWorksO
     other.execute("UPDATE kody SET kod = 'B' WHERE id = 1");
 
     const Db upkeep = server.connect(database);
-    upkeep.execute("SET SESSION lock_wait_timeout = 30");
+    constexpr std::chrono::seconds table_lock_wait{30};
+    upkeep.execute(fmt::format("SET SESSION lock_wait_timeout = {}", table_lock_wait.count()));
     auto finished = std::async(std::launch::async, [&] {
         modify_column_unless_so(upkeep, "kody", "kod", "varchar(10)", false, "VARCHAR(10) NOT NULL");
     });
-    EXPECT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    // A change that waited for the table would give up at its lock wait, and `get` would say so.
+    EXPECT_EQ(finished.wait_for(table_lock_wait + std::chrono::seconds(10)), std::future_status::ready);
     saving.commit();
     finished.get();
 }

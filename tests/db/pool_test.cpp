@@ -74,7 +74,8 @@ TEST_F(PoolTest, WaitsForAFreePlaceAndThenGivesUp) {
 }
 
 TEST_F(PoolTest, GivesAConnectionBesideOnlyWhereAPlaceIsFreeNow) {
-    const auto pool = Pool::open(server.login(database), {.connections = 2, .wait = 5s});
+    constexpr auto wait = 5s;
+    const auto pool = Pool::open(server.login(database), {.connections = 2, .wait = wait});
     const Db own = pool->acquire();
     {
         const std::optional<Db> beside = pool->acquire_if_free();
@@ -82,7 +83,8 @@ TEST_F(PoolTest, GivesAConnectionBesideOnlyWhereAPlaceIsFreeNow) {
         EXPECT_NE(beside->one<std::int64_t>("SELECT CONNECTION_ID()"), own.one<std::int64_t>("SELECT CONNECTION_ID()"));
         const auto began = std::chrono::steady_clock::now();
         EXPECT_FALSE(pool->acquire_if_free().has_value()) << "every place taken";
-        EXPECT_LT(std::chrono::steady_clock::now() - began, 1s) << "nothing waited for a place";
+        // One that waited for a place would have waited the pool's whole wait: none comes back meanwhile.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, wait) << "nothing waited for a place";
     }
     EXPECT_TRUE(pool->acquire_if_free().has_value()) << "the place came back";
 }

@@ -20,6 +20,27 @@ using nlohmann::json;
 
 std::promise<void> released;
 std::shared_future<void> release_signal;
+std::promise<void> input_ended;
+std::shared_future<void> input_end_signal;
+
+/// The driver's input, which says when the driver has read to its end.
+class InputTellingItsEnd : public std::stringbuf {
+public:
+    explicit InputTellingItsEnd(const std::string& text) : std::stringbuf(text, std::ios::in) {}
+
+protected:
+    int_type underflow() override {
+        const int_type next = std::stringbuf::underflow();
+        if (traits_type::eq_int_type(next, traits_type::eof()) && !told_) {
+            told_ = true;
+            input_ended.set_value();
+        }
+        return next;
+    }
+
+private:
+    bool told_ = false;
+};
 
 // A driver that ran one command at a time would never see the release while it holds.
 bool hold(Call&) {
@@ -31,9 +52,9 @@ bool release(Call&) {
     return true;
 }
 
+// Answers only once the driver has read its input to the end.
 std::string finish_late(Call&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return "hotovo";
+    return input_end_signal.wait_for(std::chrono::seconds(20)) == std::future_status::ready ? "hotovo" : "nedočteno";
 }
 
 bool report(Call& call, std::int64_t steps) {
@@ -78,6 +99,8 @@ protected:
     ProtocolTest() {
         released = {};
         release_signal = released.get_future().share();
+        input_ended = {};
+        input_end_signal = input_ended.get_future().share();
     }
 
     /// Every line that the driver wrote, once all of its commands have ended.
@@ -88,7 +111,8 @@ protected:
             driver::LineWriter output(descriptor);
             driver::DriverWindow window(output);
             Dispatcher dispatcher(test_commands(), state, window);
-            std::istringstream lines(input);
+            InputTellingItsEnd text(input);
+            std::istream lines(&text);
             driver::serve(lines, dispatcher, output);
         }
         close(descriptor);

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -153,11 +154,14 @@ TEST_F(UpkeepTest, SickLeaveUpkeepOfAnUpToDateDatabaseWaitsForNoWorkOfOthers) {
     other.execute("UPDATE pacienti SET telefon = '777 123 456' WHERE id = ?", add_patient());
 
     const Db upkeep = server.connect(database);
-    upkeep.execute("SET SESSION lock_wait_timeout = 30");
+    constexpr std::chrono::seconds table_lock_wait{30};
+    upkeep.execute(fmt::format("SET SESSION lock_wait_timeout = {}", table_lock_wait.count()));
     auto finished = std::async(std::launch::async, [&] { ensure_sick_leave_columns(upkeep); });
+    // An upkeep that waited for the save's tables would give up at its lock wait, and `get` would say so; one that
+    // waited for its rows would still wait.
     wait_until(
         "the upkeep ends", [&] { return finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        std::chrono::seconds(10));
+        table_lock_wait + std::chrono::seconds(10));
     saving.commit();
     finished.get();
 }

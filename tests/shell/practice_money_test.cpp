@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "support/database_server.h"
 #include "support/test_certificates.h"
+#include "support/timing.h"
 #include "support/web_peer.h"
 #include "window_fixture.h"
 
@@ -108,8 +109,7 @@ TEST_F(PracticeMoneyTest, InvoiceTripCertificateAndWaitingReceipt) {
     EXPECT_EQ(platform::read_file(path), billing::encode_cp852(text));
     page->evaluate("press('#reveal-invoice-file')");
     wait_for(*page, "true");
-    for (int i = 0; i < 50 && sandbox.arguments_of("xdg-open").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wait_until("the file's folder is shown", [&] { return !sandbox.arguments_of("xdg-open").empty(); });
     ASSERT_EQ(sandbox.arguments_of("xdg-open").size(), 1u);
     EXPECT_EQ(fs::path(sandbox.arguments_of("xdg-open")[0]), fs::path(path).parent_path());
 

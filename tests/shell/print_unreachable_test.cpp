@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "features/printing/silent_print.h"
 #include "support/database_server.h"
 #include "support/loopback.h"
 #include "window_fixture.h"
@@ -53,7 +54,8 @@ TEST_F(PrintUnreachableTest, APrintWithoutAPrintServiceSaysSoAtOnce) {
     const auto pressed = std::chrono::steady_clock::now();
     print(*page);
     wait_for(*page, "!!document.querySelector('.print-actions .error')");
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+    // Not after the wait for a print service that does not answer, which is told in the same words.
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, printing::printer_limit);
     EXPECT_THAT(text_of(*page, ".print-actions .error"),
                 testing::StartsWith("Na tomto počítači není k dispozici žádná tiskárna"));
     EXPECT_THAT(text_of(*page, ".print-actions .error"), testing::HasSubstr("(kód 1)"));

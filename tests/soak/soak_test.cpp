@@ -29,9 +29,12 @@
 namespace talvoran::test {
 namespace {
 
+using namespace std::chrono_literals;
 using nlohmann::json;
 
 constexpr int drivers = 8;
+/// How long the server stays dead before it is started again.
+constexpr auto outage = 700ms;
 constexpr int visit_procedures = 2;
 /// Fewer than a program's connections, so that a request never waits for one of them.
 constexpr std::size_t waiting_at_most = 4;
@@ -133,8 +136,10 @@ protected:
                 restarted_program_answered = true;
             }
             if (round == rounds() * 3 / 4) {
+                // Set once the server's start has answered or failed, within its own wait after the kill's pause.
                 wait_until(
-                    "the server is back", [&] { return server_back.load(); }, std::chrono::seconds(300));
+                    "the server is back", [&] { return server_back.load(); },
+                    std::chrono::ceil<std::chrono::seconds>(outage) + server_start_wait + 10s);
             }
             wait_until(
                 "the workstation's answers",
@@ -144,7 +149,7 @@ protected:
                                return !answered.contains(one.first);
                            }) <= static_cast<std::ptrdiff_t>(waiting_at_most);
                 },
-                std::chrono::seconds(240));
+                driver_reply_wait);
             if (driver == 0) rounds_of_first = round;
             const long id = round * 10;
             const auto ask = [&](long request, std::string_view command, const json& arguments) {
@@ -191,7 +196,7 @@ TEST_F(SoakTest, WhatWasAnsweredAsDoneSurvivesADyingWorkstationAndServer) {
     }
     server.kill();
     const auto died = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(outage);
     const auto restart_failed = failure_of([&] { server.start(); });
     server_back = true;
     const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - died);

@@ -155,17 +155,21 @@ shift 5; exec "$@")",
     }
     process_ = std::make_unique<platform::Process>(server);
     if (shared_) lives_across_tests(process_->id());
-    wait_until("the server answers", [&] {
-        if (!process_->is_running()) {
-            const std::string said = process_->finish().errors;
-            if (contains(said, "Bind on TCP/IP port"))
-                throw PortTaken(fmt::format("port {} was taken: {}", port_, said));
-            fail("mariadbd ended: {}", said);
-        }
-        return !failure_of([&] {
-            if (!connect().one<std::string>("SELECT @@datadir").starts_with(folder_.path().string())) fail("another");
-        });
-    });
+    wait_until(
+        "the server answers",
+        [&] {
+            if (!process_->is_running()) {
+                const std::string said = process_->finish().errors;
+                if (contains(said, "Bind on TCP/IP port"))
+                    throw PortTaken(fmt::format("port {} was taken: {}", port_, said));
+                fail("mariadbd ended: {}", said);
+            }
+            return !failure_of([&] {
+                if (!connect().one<std::string>("SELECT @@datadir").starts_with(folder_.path().string()))
+                    fail("another");
+            });
+        },
+        server_start_wait);
 }
 
 std::string DatabaseServer::run_beside_data(const std::string& command) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "support/stale_folders.h"
 
 namespace talvoran::test {
+
+/// How long a start of the server waits for it to answer: after a kill, its recovery of what it had in hand comes
+/// first.
+inline constexpr std::chrono::seconds server_start_wait{60};
 
 struct StatementCounts {
     std::int64_t statements = 0;
@@ -50,6 +55,7 @@ public:
     /// The server that the tests of this program share.
     static DatabaseServer& shared();
 
+    /// Waits for it to answer, at most `server_start_wait`.
     void start();
     /// As a power cut would.
     void kill();

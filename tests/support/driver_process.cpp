@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -49,7 +50,7 @@ void DriverProcess::kill() {
 
 void DriverProcess::finish() {
     close_input();
-    const auto outcome = process_->finish(std::chrono::seconds(120));
+    const auto outcome = process_->finish(driver_reply_wait);
     EXPECT_FALSE(outcome.timed_out) << pipe_;
     // A sanitizer's report ends it with a code of its own too.
     EXPECT_EQ(outcome.exit_code, 0) << pipe_ << ": " << outcome.errors;
@@ -86,17 +87,23 @@ json DriverProcess::run(long id, std::string_view command, const json& arguments
     return reply_to(id);
 }
 
-json DriverProcess::reply_to(long id) const {
+json DriverProcess::reply_to(long id, std::chrono::seconds limit) const {
     json reply;
+    const auto replied = [&] {
+        const auto all = replies();
+        if (!all.contains(id)) return false;
+        reply = all.at(id);
+        return true;
+    };
     wait_until(
-        "the driver's reply",
+        fmt::format("the driver's reply to request {}", id),
         [&] {
-            const auto all = replies();
-            if (!all.contains(id)) return false;
-            reply = all.at(id);
-            return true;
+            if (replied()) return true;
+            // Read again once it is seen to have ended: its last line may have come just before.
+            if (!process_->is_running() && !replied()) fail("the driver ended without replying to request {}", id);
+            return false;
         },
-        std::chrono::seconds(240));
+        limit);
     return reply;
 }
 

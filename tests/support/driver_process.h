@@ -8,9 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "db/named_lock.h"
+#include "features/backup/restore.h"
+#include "features/connection/connect.h"
 #include "platform/process.h"
 
 namespace talvoran::test {
+
+/// How long a reply of the driver may take, or a step of its work be reached: its connect, the longest that it waits
+/// for other work before its own (a start for a restore found past its swap, a backup, restore or take-over for the
+/// whole database), and the work itself, a restore or take-over of the few thousand records of these tests on a machine
+/// busy with other runs.
+inline constexpr std::chrono::seconds driver_reply_wait =
+    connection::connect_wait + backup::swapped_restore_wait + whole_database_lock_wait + std::chrono::seconds(60);
 
 /// One running driver fed through a named pipe, so that requests can go on arriving while it works.
 class DriverProcess {
@@ -31,8 +41,8 @@ public:
     std::map<long, nlohmann::json> replies() const;
     /// The ids of the replies so far, read from where the last call stopped: cheap to ask often, unlike `replies`.
     const std::set<long>& answered();
-    /// Waits for the reply to a request sent before.
-    nlohmann::json reply_to(long id) const;
+    /// Waits for the reply to a request sent before; fails at once where the driver ended without giving it.
+    nlohmann::json reply_to(long id, std::chrono::seconds limit = driver_reply_wait) const;
     /// Sends the request and waits for its reply.
     nlohmann::json run(long id, std::string_view command, const nlohmann::json& arguments);
     /// The most memory that it has held since it started, in bytes, from the system's own count.

@@ -70,7 +70,22 @@ export async function replied(...commands: string[]) {
         const calls = replies.filter((reply) => !commands.length || commands.includes(reply.command));
         if (heard === calls.length) return;
         heard = calls.length;
-        await Promise.all(calls.map((reply) => reply.heard));
+        await withinContentWait(Promise.all(calls.map((reply) => reply.heard)), () => {
+            const unheard = [...hearing.values()].map((call) => call.command).filter((command) => !commands.length || commands.includes(command));
+            return `Stránka do ${contentWait} ms nevyslechla odpověď na: ${unheard.join(', ')}`;
+        });
+    }
+}
+
+/// Fails with `told` where `work` has not settled within `contentWait`: a reply that the page never hears fails its
+/// test by its name, however long the test's other steps took.
+async function withinContentWait<T>(work: Promise<T>, told: () => string): Promise<T> {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const late = new Promise<never>((_, refuse) => (timer = setTimeout(() => refuse(new Error(told())), contentWait)));
+    try {
+        return await Promise.race([work, late]);
+    } finally {
+        clearTimeout(timer);
     }
 }
 
@@ -139,6 +154,12 @@ export function drawDelaysFor(test: string) {
         return ((mixed ^ (mixed >>> 14)) >>> 0) / 4294967296;
     };
 }
+
+/// How long the page may take to draw what a reply brought, on a machine busy with other runs, once the reply is in.
+const pageWork = 5000;
+/// How long a wait for the page's content lasts: the longest that a reply of these tests is late, and then the page's
+/// own work. A wait ends as soon as the content is drawn.
+export const contentWait = replyDelay.most + pageWork;
 
 function delayOfNextReply(): number {
     return draw ? Math.round(draw() * replyDelay.most) : replyDelay.most;

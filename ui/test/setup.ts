@@ -1,11 +1,11 @@
 import { configure } from '@testing-library/preact';
 import { afterEach, beforeEach } from 'vitest';
 // The program's side first: the page's bridge looks for the channel when it is loaded.
-import { drawDelaysFor, replyDelaySetting } from './program';
+import { contentWait, drawDelaysFor, replyDelaySetting } from './program';
 import { leavePage } from './page_left';
 
-// A busy machine may take longer than a second to draw what a test waits for; a wait ends as soon as it is drawn.
-configure({ asyncUtilTimeout: 5000 });
+// A wait for what the page draws lasts as long as the reply that it comes from may be late, and the drawing after it.
+configure({ asyncUtilTimeout: contentWait });
 
 beforeEach(({ task, onTestFailed }) => {
     const names: string[] = [];

@@ -1480,7 +1480,8 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
             // server ends the statement of a program that died meanwhile before it lets the lock go: it is waited for.
             std::optional<NamedLock> whole_database;
             if (failure_of([&] {
-                    whole_database.emplace(db, std::string(whole_database_lock), seen.swapped || untold ? 120s : 10s);
+                    whole_database.emplace(db, std::string(whole_database_lock),
+                                           seen.swapped || untold ? swapped_restore_wait : 10s);
                 })) {
                 notice = told_running(seen);
                 return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path);
 /// the restore reads it and told in the restore's words, ending with the practice unchanged; nothing where the
 /// restore would take it.
 std::optional<std::string> journal_refusal(const AppState& state, const DumpSurvey& survey);
+
+/// How long a start waits for a restore found past its swap, running elsewhere or dead with its last statement still
+/// carried out by the server: it only drops the copy of the earlier data, which may take long.
+inline constexpr std::chrono::seconds swapped_restore_wait{120};
 
 /// After a connect: finishes what a restore that was killed left and keeps, as a start notice, what the practice has
 /// now. Gives what else there is to say: that a restore still runs, or what could not be finished; else "".

@@ -13,8 +13,6 @@ namespace talvoran::printing {
 namespace {
 
 constexpr std::chrono::seconds answer_limit{25};
-// A print service that takes the connection and never answers must not leave the person waiting for the whole limit.
-constexpr std::chrono::seconds printer_limit{5};
 
 /// Code 1: no printer to print on; code 2: anything else went wrong.
 constexpr int printer_unavailable = 1;

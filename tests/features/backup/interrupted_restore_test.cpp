@@ -55,6 +55,24 @@ bool runs(pid_t pid) {
     return stat && !contains(*stat, ") Z ");
 }
 
+/// Whether `pid` has ended, is ending, or has a kill on its way, as a program's death sends its children: read at
+/// once, it cannot pass by waiting for an end that came some other way.
+bool ended_or_killed(pid_t pid) {
+    const fs::path folder = fs::path("/proc") / std::to_string(pid);
+    const auto status = platform::try_read_file(folder / "status");
+    const auto stat = platform::try_read_file(folder / "stat");
+    if (!status || !stat || !runs(pid)) return true;
+    for (const auto line : split(*status, '\n')) {
+        if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+        const std::uint64_t pending = std::stoull(std::string(trim_view(line.substr(7))), nullptr, 16);
+        if (pending & (std::uint64_t{1} << (SIGKILL - 1))) return true;
+    }
+    // Once the kill is taken, the process is marked as exiting (the kernel's PF_EXITING) until it is gone.
+    const auto fields = split_whitespace(std::string_view(*stat).substr(stat->rfind(')') + 1));
+    constexpr std::uint64_t exiting = 0x4;
+    return fields.size() > 6 && (std::stoull(std::string(fields[6])) & exiting) != 0;
+}
+
 class InterruptedRestoreTest : public testing::Test {
 protected:
     InterruptedRestoreTest() : database(create_migrated_database(server)) {
@@ -262,9 +280,8 @@ TEST_F(InterruptedRestoreTest, AKilledRestoreLeavesTheDataAsBeforeOrAsRestoredAn
         bool finished_before = false;
         if (round.killed == Killed::program) {
             driver->kill();
-            // No loader goes on working in the database after its program.
-            std::this_thread::sleep_for(300ms);
-            EXPECT_FALSE(runs(*client)) << "the client died with its program";
+            // No loader goes on working in the database after its program: its kill is sent as the program dies.
+            EXPECT_TRUE(ended_or_killed(*client)) << "the client dies with its program";
             wait_for_the_dead_programs_statements(database);
             finished_before = driver->replies().contains(1) || !restore_marked();
         } else if (round.killed == Killed::loader) {
@@ -437,10 +454,10 @@ TEST_F(InterruptedRestoreTest, AProgramOrServerKilledAtTheSwapOrAsTheOldCopyGoes
                     most = std::max(most, now);
                     return driver->replies().contains(1) || (most > 0 && now < most);
                 },
-                120s);
+                driver_reply_wait);
         } else {
             wait_until(
-                "the swap waits", [&] { return swap_waits(); }, 120s);
+                "the swap waits", [&] { return swap_waits(); }, driver_reply_wait);
         }
         std::optional<Db> drop_holder;
         if (round.held == Held::drop || round.held == Held::last_drop) {
@@ -548,7 +565,7 @@ TEST_F(InterruptedRestoreTest,
         auto driver = start_driver();
         driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
         wait_until(
-            "the swap waits", [&] { return swap_waits(); }, 120s);
+            "the swap waits", [&] { return swap_waits(); }, driver_reply_wait);
         EXPECT_EQ(saves(other, "Během výměny").text, talvoran::swap_waits);
         driver->kill();
         // The dead program's swap gives up on the server, as its wait for the tables would, and is over before the

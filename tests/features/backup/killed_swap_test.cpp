@@ -111,7 +111,7 @@ public:
         driver->send(1, "restore_database_backup_zip", {{"zipPath", archive}});
         Db root = server.connect();
         wait_until(
-            "the swap waits", [&] { return swap_waits(); }, 120s);
+            "the swap waits", [&] { return swap_waits(); }, driver_reply_wait);
         std::string loaded =
             root.one<std::string>("SELECT schema_name FROM information_schema.schemata WHERE schema_name LIKE ?",
                                   replace_all(database + "__obnova_", "_", "\\_") + "%");
@@ -142,7 +142,7 @@ public:
         driver->send(1, "restore_database_backup_zip", {{"zipPath", from}});
         const Db root = server.connect();
         wait_until(
-            "the swap waits", [&] { return swap_waits(); }, 120s);
+            "the swap waits", [&] { return swap_waits(); }, driver_reply_wait);
         until_kill(reader, root);
         server.kill();
         // The program answers while the server is down.

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "features/cash/eet_registration.h"
 #include "support/test_certificates.h"
+#include "support/timing.h"
 #include "support/web_peer.h"
 
 namespace talvoran::test {
@@ -235,10 +236,11 @@ TEST_F(EetTest, ASlowServiceHoldsNoLockThatStopsOtherReceipts) {
     auto slow = std::async(std::launch::async, [&, computer = another_workstation()] {
         computer->call("save_patient_cash_receipt", {{"input", receipt_input({{"workplaceId", 2}})}});
     });
-    while (peer.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto started = std::chrono::steady_clock::now();
+    wait_until("the slow receipt's sale reaches the service", [&] { return !peer.requests().empty(); });
     save();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // A lock of the slow receipt's would have held this save until the service's time limit ended the slow one, or
+    // refused it after the lock's wait: the slow one still waits for the service.
+    EXPECT_EQ(slow.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     EXPECT_EQ(count("pokladni_doklady"), 2);
     slow.get();
     EXPECT_EQ(count("pokladni_doklady WHERE eet_stav = 'OFFLINE_BKP'"), 1);

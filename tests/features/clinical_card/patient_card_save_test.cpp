@@ -3,6 +3,7 @@
 #include "db/named_lock.h"
 #include "features/patients/patient_card_fields.h"
 #include "support/command_test.h"
+#include "support/timing.h"
 
 namespace talvoran::test {
 namespace {
@@ -265,7 +266,13 @@ TEST_F(PatientCardSave, ProbesTheBirthNumberUnderTheLockThatEveryWorkstationTake
         // Another workstation creating a patient holds the lock from its probe to its insert.
         const NamedLock creating(db, std::string(patients::birth_number_lock));
         saved = std::async(std::launch::async, [&] { return save(card); });
-        EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        const auto ended = [&] { return saved.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        wait_until("the save waits for the lock, or has ended", [&] {
+            return ended() || db.one<std::int64_t>(
+                                  "SELECT COUNT(*) FROM information_schema.processlist WHERE state = "
+                                  "'User lock' AND db = DATABASE()") > 0;
+        });
+        ASSERT_FALSE(ended()) << saved.get();
         add_patient("Nový", "780121/1234");
     }
     EXPECT_EQ(saved.get(),

@@ -7,6 +7,7 @@
 #include "db/pool.h"
 #include "features/connection/connect.h"
 #include "features/connection/db_config.h"
+#include "net/http.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "schema/schema.h"
@@ -165,7 +166,8 @@ TEST_F(ConnectTest, AnAddressThatCannotExistIsNotLookedUp) {
     const auto [reply, waited] = offline(
         sandbox, {{"id", 1}, {"command", "check_and_prepare_app_update"}, {"args", json::object()}}, "files dns");
     EXPECT_EQ(reply["ok"]["statusMessage"], "Na aktualizačním serveru zatím není publikován soubor version.json.");
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    // A lookup would have waited for the silent name server until the request's own limit.
+    EXPECT_LT(waited, HttpRequest{}.time_limit);
 }
 
 TEST_F(ConnectTest, SaysWhyNoServerTookTheConnection) {

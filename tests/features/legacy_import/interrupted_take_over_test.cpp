@@ -94,11 +94,17 @@ protected:
         EXPECT_LE(telling, 1) << messages[0] << " | " << messages[1];
         return contains(messages[1], "Převzetí dat staršího programu") ? messages[1] : messages[0];
     }
-    /// A start killed once it has connected, and finished what it found, before it gave its status.
+    /// A start killed once it has connected, and finished what it found, before it gave its status. Its claim of what
+    /// it was to tell goes once the server has seen its connection closed, which may come after the kill: until then
+    /// a start alive holds it, as far as any other can tell.
     void start_killed_before_its_status_is_given(const std::string& database) {
         auto next = start_driver(database);
         ASSERT_TRUE(next->run(1, "get_db_config", json::object()).contains("ok"));
         next->kill();
+        wait_until("the dead start's claim goes with its connection", [&] {
+            return server.connect(database).one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))",
+                                                              std::string(start_notices_claim)) == 1;
+        });
     }
     bool admits(const std::string& database, const std::string& password) {
         Workstation station(server, database);
@@ -141,21 +147,24 @@ TEST_F(InterruptedTakeOver, AProgramKilledAtAnyStepLeavesThePracticeAsItWasOrTak
         switch (moment) {
             case Moment::waiting_for_a_backup:
                 wait_until(
-                    "the take-over waits", [&] { return any_statement(database, "SELECT COALESCE(GET_LOCK("); }, 120s);
+                    "the take-over waits", [&] { return any_statement(database, "SELECT COALESCE(GET_LOCK("); },
+                    driver_reply_wait);
                 break;
             case Moment::among_the_rows:
                 wait_until(
-                    "the load waits", [&] { return any_statement(database, "DELETE FROM `pristroje`"); }, 120s);
+                    "the load waits", [&] { return any_statement(database, "DELETE FROM `pristroje`"); },
+                    driver_reply_wait);
                 break;
             case Moment::among_the_files:
                 wait_until(
                     "the files load", [&] { return any_statement(database, "UPDATE `dokumenty` SET `obsah_binarni`"); },
-                    120s);
+                    driver_reply_wait);
                 break;
             case Moment::after_the_commit:
                 wait_until(
                     "the load is committed",
-                    [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; }, 120s);
+                    [&] { return db.one<std::int64_t>("SELECT COUNT(*) FROM pacienti") == exported_patients; },
+                    driver_reply_wait);
                 break;
         }
         driver->kill();
@@ -211,7 +220,7 @@ TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTh
     const auto note_of_beginning = [&] {
         return server.connect(database).exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno'");
     };
-    wait_until("the take-over has begun", note_of_beginning, 120s);
+    wait_until("the take-over has begun", note_of_beginning, driver_reply_wait);
     const Db holder = server.connect(database);
     holder.execute("START TRANSACTION");
     ASSERT_TRUE(holder.exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_zahajeno' FOR UPDATE"));
@@ -223,12 +232,11 @@ TEST_F(InterruptedTakeOver, AServerKilledAfterTheLoadsCommitLeavesAnAnswerThatTh
             return server.connect(database).exists("SELECT 1 FROM parametry WHERE klic = 'sys_prevzeti_nacteno'") &&
                    any_statement(database, "DELETE FROM `parametry` WHERE `klic` IN");
         },
-        120s);
+        driver_reply_wait);
     server.kill();
     std::this_thread::sleep_for(300ms);
     server.start();
-    wait_until("the answer", [&] { return driver->replies().contains(1); });
-    const json answer = driver->replies().at(1);
+    const json answer = driver->reply_to(1);
     driver->finish();
 
     const std::string begun = fmt::format("ze složky {} (spuštěné ", folder.string());

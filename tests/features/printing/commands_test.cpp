@@ -10,6 +10,7 @@
 
 #include "app/assembly.h"
 
+#include "core/failure.h"
 #include "db/transaction.h"
 #include "features/printing/direct_print.h"
 #include "platform/process.h"
@@ -17,6 +18,7 @@
 #include "print_scheduler.h"
 #include "support/command_test.h"
 #include "support/loopback.h"
+#include "support/timing.h"
 
 namespace talvoran::test {
 namespace {
@@ -176,12 +178,12 @@ TEST_F(PrintCommandsTest, WaitsForADeleteUnderWayAndThenPrintsNothing) {
     auto printed = std::async(std::launch::async, [&] {
         return workstation.run("print_visit_report_direct", {{"input", {{"reportId", 2}}}, {"visitId", visit}});
     });
-    // The print waits for the row that the delete holds.
-    for (int attempt = 0; count("information_schema.PROCESSLIST WHERE INFO LIKE '%navstevy%LOCK IN SHARE MODE'") == 0;
-         ++attempt) {
-        ASSERT_LT(attempt, 400) << "the print never waited for the row";
-        ASSERT_NE(printed.wait_for(std::chrono::milliseconds(25)), std::future_status::ready) << printed.get().text;
-    }
+    // The print waits for the row that the delete holds: one that ended first never waited for it.
+    wait_until("the print waits for the row", [&] {
+        if (printed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            fail("the print never waited for the row: {}", printed.get().text);
+        return count("information_schema.PROCESSLIST WHERE INFO LIKE '%navstevy%LOCK IN SHARE MODE'") > 0;
+    });
     deleting->commit();
     const Reply reply = printed.get();
     EXPECT_FALSE(reply.ok);
