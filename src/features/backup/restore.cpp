@@ -1518,10 +1518,13 @@ std::string finish_interrupted_restore(AppState& state, const Db& db) {
 void finish_swap_cut_short(AppState& state, const Db& db) {
     const auto practice = db.first<std::string>("SELECT DATABASE()");
     if (!practice || cut_short_swaps(db, *practice).empty()) return;
-    // One station finishes it, as the next start would; the others are told meanwhile.
+    // One station finishes it, as the next start would; the others are told meanwhile. A restore that runs holds
+    // the lock through its swap, whose two renames leave the practice without its tables for a moment too: its end
+    // is waited for, and then nothing was cut short.
     std::optional<NamedLock> finishing;
-    if (failure_of([&] { finishing.emplace(db, std::string(whole_database_lock), std::chrono::seconds(0)); }))
+    if (failure_of([&] { finishing.emplace(db, std::string(whole_database_lock), swap_end_wait); }))
         throw SwapBeingFinished();
+    if (cut_short_swaps(db, *practice).empty()) return;
     const std::string left = finish_interrupted_restore(state, db);
     if (!cut_short_swaps(db, *practice).empty()) throw SwapBeingFinished(left);
 }

@@ -50,14 +50,18 @@ std::optional<std::string> journal_refusal(const AppState& state, const DumpSurv
 /// How long a start waits for a restore found past its swap, running elsewhere or dead with its last statement still
 /// carried out by the server: it only drops the copy of the earlier data, which may take long.
 inline constexpr std::chrono::seconds swapped_restore_wait{120};
+/// How long a command that finds the practice without its tables waits for the restore or the station that holds the
+/// whole database: a live swap ends within moments, and so does the finishing of one cut short.
+inline constexpr std::chrono::seconds swap_end_wait{5};
 
 /// After a connect: finishes what a restore that was killed left and keeps, as a start notice, what the practice has
 /// now. Gives what else there is to say: that a restore still runs, or what could not be finished; else "".
 std::string finish_interrupted_restore(AppState& state, const Db& db);
 
 /// Where a swap that the server's death cut between its two renames left the practice without its tables: finishes
-/// it as the next start would, at whichever station's command finds it first. Fails with `SwapBeingFinished` while
-/// another station finishes it, or where it could not be finished.
+/// it as the next start would, at whichever station's command finds it first; a swap under way, which leaves the
+/// practice so for a moment, is waited for. Fails with `SwapBeingFinished` while another station finishes it, or
+/// where it could not be finished.
 void finish_swap_cut_short(AppState& state, const Db& db);
 
 }  // namespace talvoran::backup

@@ -73,15 +73,22 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
         for (auto& station : stations) log_in(*station);
         std::atomic<bool> restored = false;
         std::vector<std::vector<Reply>> answers(stations.size());
+        // How many stations had a save refused while the swap waits.
+        std::atomic<std::size_t> met_the_swap = 0;
         std::vector<std::thread> saving;
         for (std::size_t i = 0; i < stations.size(); ++i) {
             saving.emplace_back([&, i] {
                 // Each goes on saving until the restore has answered and it was refused once.
+                bool met = false;
                 for (int save = 0;; ++save) {
                     const bool after = restored;
                     answers[i].push_back(stations[i]->run(
                         "update_patient_list_note",
                         {{"patientId", patient}, {"note", fmt::format("Stanice {}, uložení {}", i + 1, save)}}));
+                    if (!met && answers[i].back().text == talvoran::swap_waits) {
+                        met = true;
+                        ++met_the_swap;
+                    }
                     if (after && !answers[i].back().ok) return;
                 }
             });
@@ -92,7 +99,7 @@ TEST_F(ReplacedData, NoSaveOfAStationAtWorkLandsOnTheRestoredDataFromTheMomentTh
         holder.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
         std::thread restoring([&] { call("restore_database_backup_zip", {{"zipPath", archive}}); });
         wait_until("the swap waits", [&] { return swap_waits(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wait_until("each station's save meets the waiting swap", [&] { return met_the_swap == stations.size(); });
         holder.execute("COMMIT");
         restoring.join();
         restored = true;
@@ -147,6 +154,8 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
         };
         std::atomic<bool> marked = false;
         std::atomic<bool> replaced = false;
+        // Whether a station's command was refused while the restore's swap waits.
+        std::atomic<bool> met_the_swap = false;
         std::vector<std::vector<Answer>> answers(stations.size());
         std::vector<std::thread> working;
         for (std::size_t i = 0; i < stations.size(); ++i) {
@@ -163,6 +172,7 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
                     };
                     const auto& [command, arguments] = commands[step % commands.size()];
                     answers[i].push_back({began_after_mark, command, stations[i]->run(command, arguments)});
+                    if (answers[i].back().reply.text == talvoran::swap_waits) met_the_swap = true;
                     if (after && !answers[i].back().reply.ok) return;
                 }
             });
@@ -173,13 +183,17 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
                        [&] { return watcher.exists("SELECT 1 FROM stav_dat WHERE id = 3") || replaced; });
             marked = true;
         });
-        // A report holds the restore's swap a moment, so that the saves meet it too.
+        // A report holds the restore's swap until a station's command met it too.
         const Db report = server.connect(database);
         report.execute("START TRANSACTION");
         report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
         std::thread releasing([&] {
-            if (restores) wait_until("the swap waits", [&] { return swap_waits() || replaced; });
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (restores) {
+                wait_until("the swap waits", [&] { return swap_waits() || replaced; });
+                wait_until("a station's command meets the waiting swap", [&] { return met_the_swap || replaced; });
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
             report.execute("COMMIT");
         });
         const Reply replacement = restores ? workstation.run("restore_database_backup_zip", {{"zipPath", archive}})
