@@ -4,7 +4,8 @@ import { answer, replied, sendEvent, sent } from '../../test/program';
 import { Login } from './login';
 import { Start } from './start';
 
-const status = (more: object = {}) => ({ dbConnected: true, dbMessage: 'Připojeno k MariaDB (localhost:3306/talvoranais)', dbUrlMasked: '', needsFirstRunSetup: false, programTitle: '', ...more });
+const noTrouble = { kind: '', host: '', account: '', database: '', clause: '' };
+const status = (more: object = {}) => ({ dbConnected: true, dbMessage: 'Připojeno k MariaDB (localhost:3306/talvoranais)', dbTrouble: noTrouble, dbUrlMasked: '', needsFirstRunSetup: false, programTitle: '', ...more });
 
 // The administrator as stored, with a doctor's codes, contacts, rights and workplaces that no save may drop.
 const administrator = {
@@ -78,7 +79,7 @@ describe('the start screen', () => {
 
     it("says first in Czech what a missing database server means and what to do, with the client's words below", async () => {
         const message = "Nepřipojeno k MariaDB (chyba spojení s databází: Can't connect to server on 'localhost' (115))";
-        answer('get_system_status', () => status({ dbConnected: false, dbMessage: message }));
+        answer('get_system_status', () => status({ dbConnected: false, dbMessage: message, dbTrouble: { ...noTrouble, kind: 'noServer', host: 'localhost' } }));
         render(<Start onReady={vi.fn()} />);
         const shown = await screen.findByText(/Na tomto počítači neběží databázový server/);
         const box = document.getElementById('status')!;

@@ -1,3 +1,5 @@
+import type { ConnectTrouble } from '../generated/commands';
+
 // What the English of the database client and of the operating system means, said in Czech with what to do. The
 // program's own text stays beside it as the detail.
 
@@ -7,7 +9,6 @@ export interface Meaning {
 }
 
 const isLocal = (host: string) => /^(localhost|127(\.\d+){3}|::1|)$/i.test(host.trim());
-const quoted = (pattern: RegExp, text: string) => pattern.exec(text)?.[1] ?? '';
 
 const localTodo =
     'Při prvním spuštění jej nainstalujte níže. Je-li už nainstalován, zadejte níže jeho heslo jako při instalaci. Jsou-li data ordinace na jiném počítači, zadejte níže jeho adresu.';
@@ -15,64 +16,61 @@ const remoteTodo =
     'Zkontrolujte, že počítač se serverem běží a má povolený přístup ze sítě (Správa → Připojení k databázi), nebo níže opravte adresu.';
 const nameTodo = 'Opravte níže adresu serveru; bez jmenného serveru zadejte jeho IP adresu.';
 
-/// The cause that the program itself names in Czech where it could tell it, before or after the client's prefix.
-function toldByProgram(text: string): Meaning | null {
-    const before = /(?:^|\()([^();]+); chyba spojení s databází:/.exec(text)?.[1];
-    if (before && /[^\x00-\x7f]/.test(before)) {
-        const here = /^(Na tomto počítači|Databázový server na tomto počítači)/.test(before)
-            || /^Na adrese (localhost|127(\.\d+){3}|::1):/i.test(before);
-        return { cause: `${before}.`, todo: here ? localTodo : remoteTodo };
-    }
-    const name = /chyba spojení s databází: ((?:Počítač s názvem|Název) „[^“]*“[^;]*)/.exec(text)?.[1];
-    return name ? { cause: `${name}.`, todo: nameTodo } : null;
-}
+/// What to do where the program told the cause in its own Czech clause, by the cause.
+const toldTodo: Record<string, (trouble: ConnectTrouble) => string> = {
+    notInstalledHere: () => localTodo,
+    notRunningHere: () => localTodo,
+    refusedAt: (trouble) => (isLocal(trouble.host) ? localTodo : remoteTodo),
+    unreachable: () => remoteTodo,
+    noAnswer: () => remoteTodo,
+    hostUnknown: () => nameTodo,
+};
 
-/// Why the program could not reach its database, from the client's words; null where the text holds none of them.
-export function connectionTrouble(text: string): Meaning | null {
-    const told = toldByProgram(text);
-    if (told) return told;
-    if (/selhala aktualizace schématu/i.test(text))
-        return {
-            cause: 'Program se k databázi připojil, ale nepodařilo se ji připravit pro tuto verzi programu.',
-            todo: 'Obraťte se na správce ordinace; podrobnosti níže říkají, co databáze odmítla.',
-        };
-    const server = quoted(/can't connect to (?:mysql |mariadb )?server on '([^']*)'/i, text);
-    if (server !== '' || /can't connect to local (?:mysql |mariadb )?server/i.test(text))
-        return isLocal(server)
-            ? {
-                cause: 'Na tomto počítači neběží databázový server: ještě nebyl nainstalován, nebo je zastavený.',
-                todo: localTodo,
-            }
-            : {
-                cause: `Databázový server na počítači ${server} neodpovídá: počítač je vypnutý nebo mimo síť, server na něm neběží, nebo nepřijímá připojení ze sítě.`,
-                todo: remoteTodo,
+/// Why the program could not reach its database, by the cause that the connect found; null where it found none.
+export function connectionTrouble(trouble: ConnectTrouble): Meaning | null {
+    const told = trouble.clause ? toldTodo[trouble.kind] : undefined;
+    if (told) return { cause: `${trouble.clause}.`, todo: told(trouble) };
+    switch (trouble.kind) {
+        case 'schemaUpdate':
+            return {
+                cause: 'Program se k databázi připojil, ale nepodařilo se ji připravit pro tuto verzi programu.',
+                todo: 'Obraťte se na správce ordinace; podrobnosti níže říkají, co databáze odmítla.',
             };
-    const unknown = quoted(/unknown (?:mysql |mariadb )?server host '([^']*)'/i, text);
-    if (unknown)
-        return {
-            cause: `Počítač se jménem „${unknown}“ se nepodařilo najít: adresa je zapsaná chybně, nebo ji bez sítě či jmenného serveru nelze přeložit.`,
-            todo: nameTodo,
-        };
-    if (/reading initial communication packet|handshake/i.test(text))
-        return {
-            cause: 'Na zadané adrese neodpověděl databázový server: naslouchá tam jiný program, nebo spojení přerušila síť či firewall.',
-            todo: 'Zkontrolujte níže adresu a port serveru.',
-        };
-    const account = quoted(/access denied for user '([^']*)'/i, text);
-    if (account)
-        return {
-            cause: `Databázový server odmítl přihlášení účtu ${account}: jméno nebo heslo neplatí.`,
-            todo: 'Zadejte níže adresu se správným jménem a heslem; všechny počítače ordinace používají stejné heslo programu.',
-        };
-    const database = quoted(/unknown database '([^']*)'/i, text);
-    if (database)
-        return { cause: `Databáze ${database} na serveru neexistuje.`, todo: 'Opravte níže název databáze v adrese.' };
-    if (/chyba spojení s databází|error returned from database/i.test(text))
-        return {
-            cause: 'Program se k databázovému serveru nepřipojil.',
-            todo: 'Zkontrolujte níže adresu serveru, nebo nainstalujte databázový server na tento počítač.',
-        };
-    return null;
+        case 'noServer':
+            return isLocal(trouble.host)
+                ? {
+                    cause: 'Na tomto počítači neběží databázový server: ještě nebyl nainstalován, nebo je zastavený.',
+                    todo: localTodo,
+                }
+                : {
+                    cause: `Databázový server na počítači ${trouble.host} neodpovídá: počítač je vypnutý nebo mimo síť, server na něm neběží, nebo nepřijímá připojení ze sítě.`,
+                    todo: remoteTodo,
+                };
+        case 'hostUnknown':
+            return {
+                cause: `Počítač se jménem „${trouble.host}“ se nepodařilo najít: adresa je zapsaná chybně, nebo ji bez sítě či jmenného serveru nelze přeložit.`,
+                todo: nameTodo,
+            };
+        case 'handshake':
+            return {
+                cause: 'Na zadané adrese neodpověděl databázový server: naslouchá tam jiný program, nebo spojení přerušila síť či firewall.',
+                todo: 'Zkontrolujte níže adresu a port serveru.',
+            };
+        case 'accessDenied':
+            return {
+                cause: `Databázový server odmítl přihlášení účtu ${trouble.account}: jméno nebo heslo neplatí.`,
+                todo: 'Zadejte níže adresu se správným jménem a heslem; všechny počítače ordinace používají stejné heslo programu.',
+            };
+        case 'unknownDatabase':
+            return { cause: `Databáze ${trouble.database} na serveru neexistuje.`, todo: 'Opravte níže název databáze v adrese.' };
+        case 'other':
+            return {
+                cause: 'Program se k databázovému serveru nepřipojil.',
+                todo: 'Zkontrolujte níže adresu serveru, nebo nainstalujte databázový server na tento počítač.',
+            };
+        default:
+            return null;
+    }
 }
 
 // The system's words for a file or folder that could not be used, as they end a refusal of the program's.
