@@ -99,11 +99,6 @@ function wordMatches(file: string): string[] {
 // a restore's refusal says in its words what became of the data; a batch's command answers a code in place of a
 // sentence; a card's sync is no refusal.
 const stillRead = [
-    'areas/backup/backup.tsx: props.text.includes(\'Databáze zůstala beze změny\')',
-    'areas/backup/restore_checks.ts: /jejich výpis je uložen v souboru (.+?)\\.?$/.exec(refusal.trim())',
-    'areas/billing/billing_values.ts: text.includes(\'EMPTY_BATCH_SKIPPED\')',
-    'areas/vaccinations/vaccinations.tsx: result.message.includes(\'Uloženo do karty\')',
-    'common/outside_causes.ts: words.test(text)',
     'common/outside_causes.ts: text.indexOf(\' Podrobnosti: \')',
 ];
 

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sendEvent, sent } from '../../test/program';
+import { answer, refusal as programRefusal, replied, sendEvent, sent } from '../../test/program';
 import { Login } from './login';
 import { Start } from './start';
 
@@ -90,7 +90,7 @@ describe('the start screen', () => {
 
     it('takes its progress bar away when the install is refused, and says the cause in Czech', async () => {
         answer('get_system_status', () => status({ dbConnected: false, dbMessage: "Nepřipojeno k MariaDB (Can't connect to server)" }));
-        let refuse: ((text: string) => void) | null = null;
+        let refuse: ((failure: unknown) => void) | null = null;
         answer('install_mariadb_silent', () => new Promise((_, refused) => { refuse = refused; }));
         render(<Start onReady={vi.fn()} />);
         await screen.findByText(/Nepřipojeno k MariaDB/);
@@ -99,7 +99,7 @@ describe('the start screen', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Instalovat MariaDB' }));
         expect(await screen.findByLabelText('Průběh instalace')).toBeTruthy();
         await waitFor(() => expect(refuse).not.toBeNull());
-        refuse!('Tichá instalace MariaDB skončila chybou: No such file or directory');
+        refuse!(programRefusal('Tichá instalace MariaDB skončila chybou: No such file or directory', 'fileMissing'));
         const refusal = await screen.findByRole('alert');
         expect(refusal.querySelector('.work-refusal-cause')!.textContent)
             .toBe('Databázový server se nenainstaloval. Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).');

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ConnectTrouble } from '../generated/commands';
+import { Refused } from './bridge';
 import { connectionTrouble, systemCause } from './outside_causes';
 
 const trouble = (kind: string, more: Partial<ConnectTrouble> = {}): ConnectTrouble =>
@@ -34,15 +35,21 @@ describe('the cause that the connect found', () => {
     it('says nothing more where the connect found no cause', () => expect(connectionTrouble(trouble(''))).toBeNull());
 });
 
-describe("the system's words for a file or folder", () => {
+describe("the system's refusal of a file or folder", () => {
     it.each([
-        ['Nelze vytvořit cílovou složku pro uložení zálohy: No such file or directory', /neexistuje/],
-        ['Nelze vytvořit cílovou složku pro uložení zálohy: Permission denied', /oprávnění/],
-        ['Nelze vytvořit cílovou složku pro uložení zálohy: Not a directory', /soubor, ne složka/],
-        ['Nelze přepsat existující ZIP soubor (/zalohy/z.zip): Is a directory', /složka stejného jména/],
-        ['Chyba při vytváření ZIP souboru zálohy: No space left on device', /došlo místo/],
-        ['Nelze vytvořit cílovou složku pro uložení zálohy: Read-only file system', /jen pro čtení/],
-    ])('%s', (text, meaning) => expect(systemCause(text)).toMatch(meaning));
+        ['fileMissing', /neexistuje/],
+        ['noPermission', /oprávnění/],
+        ['notAFolder', /soubor, ne složka/],
+        ['isAFolder', /složka stejného jména/],
+        ['diskFull', /došlo místo/],
+        ['readOnly', /jen pro čtení/],
+        ['nameTooLong', /příliš dlouhá/],
+        ['diskError', /chybu čtení nebo zápisu/],
+        ['diskUnavailable', /není dostupný/],
+    ])('%s', (kind, meaning) => expect(systemCause(new Refused('Nelze vytvořit cílovou složku pro uložení zálohy: …', { kind, fields: [] }))).toMatch(meaning));
 
-    it('finds none in a Czech refusal', () => expect(systemCause('Není zadána cílová cesta pro uložení ZIP souboru zálohy.')).toBeNull());
+    it('finds none in a refusal of another kind or in a text', () => {
+        expect(systemCause(new Refused('Není zadána cílová cesta pro uložení ZIP souboru zálohy.'))).toBeNull();
+        expect(systemCause('Nelze vytvořit cílovou složku pro uložení zálohy: No such file or directory')).toBeNull();
+    });
 });

@@ -1,4 +1,5 @@
 import type { ConnectTrouble } from '../generated/commands';
+import { refusalKind, type RefusalKind } from './bridge';
 
 // What the English of the database client and of the operating system means, said in Czech with what to do. The
 // program's own text stays beside it as the detail.
@@ -73,23 +74,24 @@ export function connectionTrouble(trouble: ConnectTrouble): Meaning | null {
     }
 }
 
-// The system's words for a file or folder that could not be used, as they end a refusal of the program's.
-const systemCauses: [RegExp, string][] = [
-    [/no such file or directory/i, 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).'],
-    [/permission denied|operation not permitted/i, 'Na to místo nemá program oprávnění zapisovat.'],
-    [/not a directory/i, 'Část cesty je soubor, ne složka.'],
-    [/is a directory/i, 'Na místě souboru je složka stejného jména.'],
-    [/read-only file system/i, 'Disk je připojen jen pro čtení.'],
-    [/no space left on device|disk quota exceeded/i, 'Na disku došlo místo.'],
-    [/file name too long/i, 'Název souboru nebo cesta je příliš dlouhá.'],
-    [/input\/output error/i, 'Disk ohlásil chybu čtení nebo zápisu.'],
-    [/transport endpoint is not connected|stale file handle|no such device/i, 'Síťový nebo vyměnitelný disk není dostupný.'],
-];
+// What the system's refusal of a file or folder means, by its kind.
+const fileCauses: Partial<Record<RefusalKind, string>> = {
+    fileMissing: 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).',
+    noPermission: 'Na to místo nemá program oprávnění zapisovat.',
+    notAFolder: 'Část cesty je soubor, ne složka.',
+    isAFolder: 'Na místě souboru je složka stejného jména.',
+    readOnly: 'Disk je připojen jen pro čtení.',
+    diskFull: 'Na disku došlo místo.',
+    nameTooLong: 'Název souboru nebo cesta je příliš dlouhá.',
+    diskError: 'Disk ohlásil chybu čtení nebo zápisu.',
+    diskUnavailable: 'Síťový nebo vyměnitelný disk není dostupný.',
+};
 
-/// What the system's English cause in a refusal means, or null where there is none.
-export function systemCause(text: string): string | null {
-    return systemCauses.find(([words]) => words.test(text))?.[1] ?? null;
-}
+/// What a kind of a file's or folder's refusal means, or null where it is of none.
+export const fileCause = (kind: string): string | null => fileCauses[kind as RefusalKind] ?? null;
+
+/// What the system's refusal of a file or folder in a failure means, or null where there is none.
+export const systemCause = (failure: unknown): string | null => fileCause(refusalKind(failure));
 
 /// A refusal that the program ends with the server's or the system's own words: what it says in Czech, and those
 /// words apart.
