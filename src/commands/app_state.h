@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/workers.h"
+#include "db/connect_trouble.h"
 #include "db/start_notices.h"
 
 namespace talvoran {
@@ -44,6 +45,8 @@ struct DatabaseState {
     std::shared_ptr<Pool> pool;
     std::string url;
     std::string status = "Inicializace připojení k MariaDB...";
+    /// Why `status` tells of no database, as data.
+    ConnectTrouble trouble;
     /// What `status` tells of work that a killed program left, kept in the database until the status is given.
     std::vector<StartNotice> untold;
     /// Held until they were given, so that a start beside this one does not tell them too.

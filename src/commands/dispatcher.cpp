@@ -109,7 +109,7 @@ Reply refused(const Failure& failure) {
 
 }  // namespace
 
-RefusalReply refusal_reply(const Refusal& refusal) {
+std::string_view refusal_kind_name(RefusalKind kind) {
     static constexpr std::pair<RefusalKind, std::string_view> names[] = {
         {RefusalKind::other, "other"},
         {RefusalKind::changed_elsewhere, "changedElsewhere"},
@@ -124,10 +124,24 @@ RefusalReply refusal_reply(const Refusal& refusal) {
         {RefusalKind::no_printer, "noPrinter"},
         {RefusalKind::timed_out, "timedOut"},
         {RefusalKind::service_off, "serviceOff"},
+        {RefusalKind::file_missing, "fileMissing"},
+        {RefusalKind::no_permission, "noPermission"},
+        {RefusalKind::not_a_folder, "notAFolder"},
+        {RefusalKind::is_a_folder, "isAFolder"},
+        {RefusalKind::read_only, "readOnly"},
+        {RefusalKind::name_too_long, "nameTooLong"},
+        {RefusalKind::disk_error, "diskError"},
+        {RefusalKind::disk_unavailable, "diskUnavailable"},
+        {RefusalKind::empty_batch_skipped, "emptyBatchSkipped"},
     };
+    for (const auto& [one, name] : names)
+        if (one == kind) return name;
+    return "other";
+}
+
+RefusalReply refusal_reply(const Refusal& refusal) {
     RefusalReply reply;
-    for (const auto& [kind, name] : names)
-        if (kind == refusal.kind) reply.kind = name;
+    reply.kind = refusal_kind_name(refusal.kind);
     for (const RefusedField& field : refusal.fields)
         reply.fields.push_back({field.key, field.label, field.stored, !field.as_read.empty(),
                                 field.as_read.empty() ? Json() : try_parse_json(field.as_read).value_or(Json())});

@@ -35,7 +35,9 @@ struct RefusedFieldReply {
 /// fields without reading its words.
 struct RefusalReply {
     /// "changedElsewhere", "deletedElsewhere", "heldElsewhere", "dataReplaced", "valueRefused", "diskFull",
-    /// "serverLost", "noConnection", "missingHere", "noPrinter", "timedOut", "serviceOff", or "other".
+    /// "serverLost", "noConnection", "missingHere", "noPrinter", "timedOut", "serviceOff", a file's or folder's
+    /// "fileMissing", "noPermission", "notAFolder", "isAFolder", "readOnly", "nameTooLong", "diskError",
+    /// "diskUnavailable", "emptyBatchSkipped" (nothing to bill, no batch made), or "other".
     std::string kind;
     std::vector<RefusedFieldReply> fields;
     /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.
@@ -51,5 +53,7 @@ struct RefusalReply {
 };
 
 RefusalReply refusal_reply(const Refusal& refusal);
+/// The kind as the page names it.
+std::string_view refusal_kind_name(RefusalKind kind);
 
 }  // namespace talvoran

@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <cerrno>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +36,19 @@ enum class RefusalKind {
     timed_out,
     /// An outside service is switched off in the settings.
     service_off,
+    // A file or folder that the system refused, by its error number; the refusal names the path as its field "path".
+    file_missing,
+    no_permission,
+    not_a_folder,
+    is_a_folder,
+    read_only,
+    name_too_long,
+    /// The disk told an error of reading or writing.
+    disk_error,
+    /// A network or removable disk that is not there.
+    disk_unavailable,
+    /// A batch asked for only if there is something to bill, which there was not: nothing was made.
+    empty_batch_skipped,
 };
 
 /// A field or line that a refusal names: its key in the record sent, its label on the screen, and what is stored now
@@ -79,6 +94,43 @@ private:
     std::shared_ptr<const Refusal> refusal_;
 };
 
+/// What the system's error number `code` of a file or folder tells, with `path` as the field it names; a full disk is
+/// `disk_full`, a number of no file's cause `other`.
+inline Refusal file_refusal(int code, std::string path = {}) {
+    const RefusalKind kind = [code] {
+        switch (code) {
+            case ENOENT:
+                return RefusalKind::file_missing;
+            case EACCES:
+            case EPERM:
+                return RefusalKind::no_permission;
+            case ENOTDIR:
+                return RefusalKind::not_a_folder;
+            case EISDIR:
+                return RefusalKind::is_a_folder;
+            case EROFS:
+                return RefusalKind::read_only;
+            case ENOSPC:
+            case EDQUOT:
+                return RefusalKind::disk_full;
+            case ENAMETOOLONG:
+                return RefusalKind::name_too_long;
+            case EIO:
+                return RefusalKind::disk_error;
+            case ENOTCONN:
+            case ESTALE:
+            case ENODEV:
+            case ENXIO:
+                return RefusalKind::disk_unavailable;
+            default:
+                return RefusalKind::other;
+        }
+    }();
+    Refusal refusal{.kind = kind};
+    if (!path.empty() && kind != RefusalKind::other) refusal.fields.push_back({"path", "Cesta", std::move(path)});
+    return refusal;
+}
+
 /// Fails with `sentence` as a refusal of `kind`.
 [[noreturn]] inline void fail_as(RefusalKind kind, std::string_view sentence) {
     throw Failure(std::string(sentence), Refusal{.kind = kind, .sentence = std::string(sentence)});
@@ -99,6 +151,13 @@ inline Refusal refusal_of(const std::exception& cause) {
 template <class... Args>
 [[noreturn]] void fail(fmt::format_string<Args...> text, Args&&... args) {
     throw Failure(fmt::format(text, std::forward<Args>(args)...));
+}
+
+/// Fails with a text that says `cause` again with more words, keeping what its refusal tells: a lost connection, a
+/// record gone, a full disk stay what they were.
+template <class... Args>
+[[noreturn]] void fail_again(const std::exception& cause, fmt::format_string<Args...> text, Args&&... args) {
+    throw Failure(fmt::format(text, std::forward<Args>(args)...), refusal_of(cause));
 }
 
 /// A refusal said in Czech, with the words of the server, the system or a library after it, which the page shows apart.

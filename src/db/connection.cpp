@@ -36,14 +36,15 @@ void ensure_host_resolves(const std::string& host, std::chrono::seconds limit) {
         case platform::HostLookup::found:
             return;
         case platform::HostLookup::unknown:
-            throw DbError(fmt::format("{}Počítač s názvem „{}“ se v síti nenašel; zkontrolujte adresu serveru.",
-                                      client_failure, host),
-                          CR_UNKNOWN_HOST);
+            throw DbError::told_at_connect(CR_UNKNOWN_HOST,
+                                           fmt::format("Počítač s názvem „{}“ se v síti nenašel", host),
+                                           "zkontrolujte adresu serveru.");
         case platform::HostLookup::no_answer:
-            throw DbError(fmt::format("{}Název „{}“ se nepodařilo přeložit na adresu do {} s, jmenný server (DNS) "
-                                      "neodpovídá; zadejte adresu IP serveru nebo zkontrolujte připojení k síti.",
-                                      client_failure, host, limit.count()),
-                          CR_UNKNOWN_HOST);
+            throw DbError::told_at_connect(
+                CR_UNKNOWN_HOST,
+                fmt::format("Název „{}“ se nepodařilo přeložit na adresu do {} s, jmenný server (DNS) neodpovídá", host,
+                            limit.count()),
+                "zadejte adresu IP serveru nebo zkontrolujte připojení k síti.");
     }
 }
 

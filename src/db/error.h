@@ -73,6 +73,13 @@ public:
           message_(std::move(message)) {}
     /// A connection that broke off or was never made, by its number, so that the page knows it without its words.
     static bool cuts_connection(unsigned code);
+    /// A connect that the program itself found would fail, its cause said in Czech: `cause` alone as the connect
+    /// screen shows it, and `more` after it in the text.
+    static DbError told_at_connect(unsigned code, std::string_view cause, std::string_view more) {
+        DbError error(fmt::format("{}{}; {}", client_failure, cause, more), code);
+        error.cause_at_connect_ = std::string(cause);
+        return error;
+    }
 
     /// The same cause, with `lead` (a command's description) said before it.
     DbError led_by(std::string_view lead) const {
@@ -94,6 +101,8 @@ public:
     const std::string& server_message() const { return message_; }
     /// What descriptions put before the cause.
     const std::string& lead() const { return lead_; }
+    /// The Czech clause of `told_at_connect`, empty for any other.
+    const std::string& cause_at_connect() const { return cause_at_connect_; }
     /// A lock wait past the server's limit or a deadlock: another workstation works with the rows right now.
     bool is_held_elsewhere() const { return cause_of(code_) == Cause::held_elsewhere; }
     bool told_held_elsewhere() const { return told_ && (code_ == 0 || is_held_elsewhere()); }
@@ -118,20 +127,23 @@ private:
           told_(cause.told_),
           words_(cause.words_),
           message_(cause.message_),
-          lead_(cause.lead_) {}
+          lead_(cause.lead_),
+          cause_at_connect_(cause.cause_at_connect_) {}
     DbError(const std::string& text, const DbError& cause, Refusal refusal)
         : Failure(text, std::move(refusal)),
           code_(cause.code_),
           told_(cause.told_),
           words_(cause.words_),
           message_(cause.message_),
-          lead_(cause.lead_) {}
+          lead_(cause.lead_),
+          cause_at_connect_(cause.cause_at_connect_) {}
 
     unsigned code_;
     bool told_;
     std::string words_;
     std::string message_;
     std::string lead_;
+    std::string cause_at_connect_;
 };
 
 /// What a statement that lost the server leaves of its command's write.

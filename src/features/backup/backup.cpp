@@ -199,7 +199,8 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
     if (target.has_parent_path()) {
         on_failure(creating_backup_folder, [&] { platform::create_folders(target.parent_path()); });
     }
-    if (platform::is_folder(target)) fail("{}{}", overwriting_backup_zip(target), std::strerror(EISDIR));
+    if (platform::is_folder(target))
+        throw Failure(overwriting_backup_zip(target) + std::strerror(EISDIR), file_refusal(EISDIR, target.string()));
 
     // The dump goes into the archive as it comes, and the earlier archive stays until the new one is whole.
     auto program = dump_program(login, *tool, {}, own_tables(db));
@@ -252,14 +253,15 @@ DbBackupResult create_backup_zip_body(Call& call, const std::string& target_zip_
                                               "zůstala beze změny a dřívější soubor zálohy na tomto místě zůstal, "
                                               "jak byl.",
                                               folder.string()),
-                                  cause.what()));
+                                  cause.what()),
+                      refusal_of(cause));
     }
     try {
         write_zip(packed->path(), {}, {},
                   {{std::string(dump_entry), read_dump}, {std::string(manifest_entry), read_manifest}});
     } catch (const std::runtime_error& cause) {
         if (dump_failed) throw;
-        fail("Chyba při vytváření ZIP souboru zálohy: {}", cause.what());
+        fail_again(cause, "Chyba při vytváření ZIP souboru zálohy: {}", cause.what());
     }
     on_failure(overwriting_backup_zip(target), [&] { packed->commit(); });
 

@@ -50,6 +50,14 @@ using namespace std::chrono_literals;
 constexpr std::string_view restore_failed = "Chyba při obnově databáze ze zálohy: ";
 constexpr std::string_view unpacking_failed = "Nelze rozbalit ZIP soubor zálohy: ";
 constexpr std::string_view left_unchanged = "Databáze zůstala beze změny.";
+/// What a refusal that leaves the practice's data as they were tells beside its words, so that the page says so.
+Refusal left_as_it_was(RefusalKind kind = RefusalKind::other) {
+    return {.kind = kind, .fields = {{"dataUnchanged", "Databáze", std::nullopt}}};
+}
+template <class... Args>
+[[noreturn]] void fail_unchanged(fmt::format_string<Args...> text, Args&&... args) {
+    throw Failure(fmt::format(text, std::forward<Args>(args)...), left_as_it_was());
+}
 
 /// A cause, ended as a sentence, before what the restore adds.
 std::string sentence(std::string cause) {
@@ -780,7 +788,7 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
     std::sort(beyond.begin(), beyond.end());
     beyond.erase(std::unique(beyond.begin(), beyond.end()), beyond.end());
     if (!beyond.empty()) {
-        fail(
+        fail_unchanged(
             "účet {} má práva i mimo databázi praxe ({}) a nemůže vytvořit dočasný účet s právy jen na databázi, "
             "do které se záloha načítá. Záloha z cizího zdroje by se s nimi dostala mimo praxi. Odeberte účtu tato "
             "práva, nebo obnovu spusťte pod účtem programu. {}",
@@ -803,7 +811,7 @@ Loader own_loader(const Db& db, const ClientLogin& login, const RestoreDatabases
         grants.push_back(fmt::format("GRANT ALL PRIVILEGES ON {}.* TO {};", backticked(granted[i]), account));
     }
     if (!lacking.empty()) {
-        fail(
+        fail_unchanged(
             "účet {} nemá práva na databáze, do kterých obnova zálohu nejprve načte, aby se databáze praxe změnila "
             "celá, nebo vůbec: chybí mu {}. Správce databázového serveru je přidá příkazy: {} {}",
             account, join(lacking, " a "), join(grants, " "), left_unchanged);
@@ -1122,8 +1130,10 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     const ReadingBounds bounds = on_failure(restore_failed, [&] { return reading_bounds(db); });
     const DumpSurvey survey = survey_dump(
         archive, entry, bounds, [&](const std::string& table) { return columns_of(db, login.database, table); });
-    if (survey.stopped.damage) fail("{}{} {}", unpacking_failed, sentence(*survey.stopped.damage), left_unchanged);
-    if (survey.stopped.refusal) fail("{}{} {}", restore_failed, sentence(*survey.stopped.refusal), left_unchanged);
+    if (survey.stopped.damage)
+        fail_unchanged("{}{} {}", unpacking_failed, sentence(*survey.stopped.damage), left_unchanged);
+    if (survey.stopped.refusal)
+        fail_unchanged("{}{} {}", restore_failed, sentence(*survey.stopped.refusal), left_unchanged);
     RestoreNotes notes;
     // No restore runs beside this one: what one left, wherever it was begun, is closed first, as its station's next
     // start would close it.
@@ -1136,7 +1146,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             finish_left_restore(db, login.database, left);
             notes.finished_first = std::move(left);
         }))
-        fail("{}{} {}", restore_failed, sentence(*closed), left_unchanged);
+        fail_unchanged("{}{} {}", restore_failed, sentence(*closed), left_unchanged);
     const RestoreMark mark{.practice = login.database,
                            .token = encode_hex(random_bytes(16)),
                            .computer = platform::computer_name(),
@@ -1178,7 +1188,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         throw Failure(with_detail(fmt::format("{}{} {}{}", start, sentence(failure.cause), left_unchanged,
                                               failure.advice.empty() ? "" : " " + failure.advice),
                                   failure.detail),
-                      Refusal{.kind = failure.kind});
+                      left_as_it_was(failure.kind));
     };
     JournalRows journal;
     // From here on, every way out removes the account made for loading.
@@ -1405,11 +1415,12 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         // The archive's structure is checked as it opens, each entry's checksum as it is read.
         std::optional<ZipReader> archive;
         if (const auto unreadable = failure_of([&] { archive.emplace(zip_path); }))
-            fail("{}{} {}", unpacking_failed, sentence(*unreadable), left_unchanged);
+            fail_unchanged("{}{} {}", unpacking_failed, sentence(*unreadable), left_unchanged);
         std::optional<std::string> entry;
         if (const auto damaged = failure_of([&] { entry = dump_entry_of(archive->names()); }))
-            fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
-        if (!entry) fail("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql). {}", left_unchanged);
+            fail_unchanged("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
+        if (!entry)
+            fail_unchanged("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql). {}", left_unchanged);
         // A damaged entry beside the dump makes the archive damaged, as its inspection says; the dump's own
         // checksum is checked as it is read.
         if (const auto damaged = failure_of([&] {
@@ -1417,7 +1428,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
                     if (name != *entry) archive->read(name, archive->unpacking_bound(name));
                 }
             }))
-            fail("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
+            fail_unchanged("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
         const Db db = restore_connection(login);
         const NamedLock whole_database(db, std::string(whole_database_lock), whole_database_lock_wait);
         // Another station's restore or take-over may have replaced the data while this one waited for the lock: a
@@ -1433,7 +1444,8 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
             throw Failure(
                 with_detail(fmt::format("{}{} {}{}", restore_failed, sentence(unmarked->cause), left_unchanged,
                                         unmarked->advice.empty() ? "" : " " + unmarked->advice),
-                            unmarked->detail));
+                            unmarked->detail),
+                left_as_it_was(unmarked->kind));
         }
         notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path);
         // Columns and tables that upkeep added may be missing from the dump.

@@ -624,9 +624,9 @@ decltype(auto) creating(Step&& step) {
         return std::forward<Step>(step)();
     } catch (const Failure& failure) {
         if (std::string_view(failure.what()).starts_with(creation_failed)) throw;
-        fail("{}{}", creation_failed, failure.what());
+        fail_again(failure, "{}{}", creation_failed, failure.what());
     } catch (const std::runtime_error& cause) {
-        fail("{}{}", creation_failed, cause.what());
+        fail_again(cause, "{}{}", creation_failed, cause.what());
     }
 }
 
@@ -660,7 +660,7 @@ BillingBatch create_billing_batch(Call& call, const CreateBillingBatchInput& inp
         transaction.commit();
         return made;
     });
-    if (batches.empty()) fail("{}", empty_batch_skipped);
+    if (batches.empty()) fail_as(RefusalKind::empty_batch_skipped, empty_batch_skipped);
     return loaded(db, batches.front());
 }
 

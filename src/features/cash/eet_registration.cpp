@@ -175,7 +175,7 @@ SignedSale sign_eet_sale(const Db& db, const EetSale& sale) {
         request.time_limit = std::chrono::seconds(15);
         return signed_sale;
     } catch (const std::exception& cause) {
-        fail("{}{}", signing_failure, cause.what());
+        fail_again(cause, "{}{}", signing_failure, cause.what());
     }
 }
 

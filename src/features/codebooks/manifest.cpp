@@ -51,7 +51,9 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
 std::vector<std::string> file_names(const fs::path& folder) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    if (error) fail("Nelze číst složku {}: {}", folder.string(), error.message());
+    if (error)
+        throw Failure(fmt::format("Nelze číst složku {}: {}", folder.string(), error.message()),
+                      file_refusal(error.value(), folder.string()));
     std::vector<std::string> names;
     for (fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;

@@ -107,8 +107,10 @@ std::optional<std::string> set_up_program_account(const DbConnectionConfig& pars
 }
 
 /// Why nothing took the connection, in Czech, before the client's own text: the client names the same cause for a
-/// server that is not running and for an address where no computer answers.
-std::string unreached_because(const ServerLogin& login, const DbError& error, std::chrono::seconds waited) {
+/// server that is not running and for an address where no computer answers. `trouble` gets the cause as data.
+std::string unreached_because(const ServerLogin& login, const DbError& error, std::chrono::seconds waited,
+                              ConnectTrouble& trouble) {
+    trouble = connect_trouble_of(error, login);
     if (!error.found_no_server()) return error.what();
     const std::string host = login.bare_host();
     const platform::TcpReach reach =
@@ -119,27 +121,33 @@ std::string unreached_because(const ServerLogin& login, const DbError& error, st
             return error.what();
         case platform::TcpReach::refused:
             if (is_local_host(host) && !platform::local_server::is_installed()) {
+                trouble.kind = "notInstalledHere";
                 cause = "Na tomto počítači zatím není nainstalován databázový server";
             } else if (is_local_host(host) && platform::local_server::configured_port() == login.port) {
+                trouble.kind = "notRunningHere";
                 cause = "Databázový server na tomto počítači neběží";
             } else {
+                trouble.kind = "refusedAt";
                 cause = fmt::format(
                     "Na adrese {}:{} nepřijímá spojení žádný databázový server: neběží, nebo naslouchá na jiném portu",
                     host, login.port);
             }
             break;
         case platform::TcpReach::unreachable:
+            trouble.kind = "unreachable";
             cause = fmt::format(
                 "Počítač {} není v síti dosažitelný: adresa je zapsána špatně, nebo počítač není připojen k síti",
                 host);
             break;
         case platform::TcpReach::no_answer:
+            trouble.kind = "noAnswer";
             cause = fmt::format(
                 "Počítač {} neodpověděl do {} s: adresa je zapsána špatně, počítač je vypnutý, nebo spojení blokuje "
                 "firewall",
                 host, connect_wait.count());
             break;
     }
+    trouble.clause = cause;
     return fmt::format("{}; {}", cause, error.what());
 }
 
@@ -158,8 +166,12 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
 
     // A name that gives no address is waited for once, not by each of the tries below.
     std::string status;
+    ConnectTrouble trouble;
     try {
         ensure_host_resolves(login_of(parsed).bare_host(), connect_wait);
+    } catch (const DbError& error) {
+        status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
+        trouble = connect_trouble_of(error, login_of(parsed));
     } catch (const std::exception& error) {
         status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
     }
@@ -176,7 +188,8 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
             const auto waited =
                 std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
             if (error.found_no_server())
-                status = fmt::format("Nepřipojeno k MariaDB ({})", unreached_because(login_of(parsed), error, waited));
+                status = fmt::format("Nepřipojeno k MariaDB ({})",
+                                     unreached_because(login_of(parsed), error, waited, trouble));
         } catch (const std::exception&) {
             // Left to the steps below, which say it.
         }
@@ -203,7 +216,8 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         } catch (const DbError& error) {
             const auto waited =
                 std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-            status = fmt::format("Nepřipojeno k MariaDB ({})", unreached_because(login_of(target), error, waited));
+            status =
+                fmt::format("Nepřipojeno k MariaDB ({})", unreached_because(login_of(target), error, waited, trouble));
         } catch (const std::exception& error) {
             status = fmt::format("Nepřipojeno k MariaDB ({})", error.what());
         }
@@ -237,6 +251,7 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
         } catch (const std::exception& error) {
             pool.reset();
             status = fmt::format("Připojeno k MariaDB, ale selhala aktualizace schématu DB: {}", error.what());
+            trouble = {.kind = "schemaUpdate", .database = target.database};
         }
     }
     // The person learns what an interrupted restore left, first thing at the start.
@@ -244,6 +259,7 @@ ConnectOutcome connect_database(AppState& state, const std::optional<std::string
     state.database.change([&](DatabaseState& current) {
         current.pool = pool;
         current.status = status;
+        current.trouble = trouble;
         current.untold = std::move(untold);
         current.untold_claim = std::move(untold_claim);
     });

@@ -43,7 +43,8 @@ SystemStatus build_system_status(AppState& state, bool totals) {
     const DatabaseState database = state.database.get();
     SystemStatus status{.db_connected = database.pool != nullptr,
                         .db_url_masked = mask_database_url(database.url),
-                        .db_message = database.status};
+                        .db_message = database.status,
+                        .db_trouble = database.trouble};
     if (!database.pool) return status;
 
     std::optional<Db> db;

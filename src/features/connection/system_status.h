@@ -37,6 +37,8 @@ struct SystemStatus : SystemTotals {
     bool db_connected = false;
     std::string db_url_masked;
     std::string db_message;
+    /// Why there is no database, as the connect found it.
+    ConnectTrouble db_trouble;
     bool sukl_ready = true;
     bool cssz_ready = true;
     bool kdavka_ready = true;
@@ -47,6 +49,7 @@ struct SystemStatus : SystemTotals {
         f.field("dbConnected", db_connected);
         f.field("dbUrlMasked", db_url_masked);
         f.field("dbMessage", db_message);
+        f.field("dbTrouble", db_trouble);
         f.field("suklReady", sukl_ready);
         f.field("csszReady", cssz_ready);
         f.field("kdavkaReady", kdavka_ready);

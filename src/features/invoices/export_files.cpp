@@ -122,7 +122,7 @@ SaveBillingExportResult save_billing_export_file(Call& call, const SaveBillingEx
         try {
             platform::create_folders(parent);
         } catch (const std::exception& cause) {
-            fail("Nelze vytvořit cílovou složku {}: {}", as_text(parent), cause.what());
+            fail_again(cause, "Nelze vytvořit cílovou složku {}: {}", as_text(parent), cause.what());
         }
     }
     // The record is read again in the transaction that writes its file.
@@ -134,7 +134,7 @@ SaveBillingExportResult save_billing_export_file(Call& call, const SaveBillingEx
     try {
         platform::write_file(target, encoding.encode(input.content));
     } catch (const std::exception& cause) {
-        fail("Chyba při zápisu souboru {}: {}", as_text(target), cause.what());
+        fail_again(cause, "Chyba při zápisu souboru {}: {}", as_text(target), cause.what());
     }
     if (transaction) transaction->commit();
     const fs::path written_name = target.filename();
@@ -158,7 +158,7 @@ bool reveal_export_file_in_explorer(Call&, const std::string& file_path) {
     try {
         platform::open_with_desktop(fs::absolute(folder).string());
     } catch (const std::exception& cause) {
-        fail("{}{}", failure, cause.what());
+        fail_again(cause, "{}{}", failure, cause.what());
     }
     return true;
 }

@@ -100,12 +100,16 @@ void archive(const fs::path& file) {
         fs::create_hard_link(file, target, error);
         if (error == std::errc::file_exists) continue;
         if (error == std::errc::no_such_file_or_directory && !fs::exists(file)) return;  // another workstation took it
-        if (error) fail("nelze přesunout do archivu: {}", error.message());
+        if (error)
+            throw Failure(fmt::format("nelze přesunout do archivu: {}", error.message()),
+                          file_refusal(error.value(), target.string()));
         if (!fs::remove(file, error) && !error) {
             fs::remove(target, error);  // another workstation archived it at the same moment: one copy is enough
             return;
         }
-        if (error) fail("nelze odstranit po archivaci: {}", error.message());
+        if (error)
+            throw Failure(fmt::format("nelze odstranit po archivaci: {}", error.message()),
+                          file_refusal(error.value(), file.string()));
         return;
     }
 }

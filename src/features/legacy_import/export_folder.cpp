@@ -1,5 +1,7 @@
 #include "features/legacy_import/export_folder.h"
 
+#include "commands/refusal_reply.h"
+
 #include <algorithm>
 
 #include "core/failure.h"
@@ -53,7 +55,10 @@ FmExportFolderCheck examine_export_folder(const std::string& folder) {
     if (!check.folder_exists) return check;
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    if (error) check.unreadable_because = error.message();
+    if (error) {
+        check.unreadable_because = error.message();
+        check.unreadable_kind = refusal_kind_name(file_refusal(error.value()).kind);
+    }
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         if (!is_regular_file(*it)) continue;
         const std::string name = it->path().filename().string();

@@ -22,6 +22,8 @@ struct FmExportFolderCheck {
     bool db_connected = false;
     /// The system's words where the folder exists but cannot be listed; empty otherwise.
     std::string unreadable_because;
+    /// What the system's words tell, as a refusal's kind of a file or folder names it.
+    std::string unreadable_kind;
 
     void describe(Fields& f) {
         f.record("FmExportFolderCheck");
@@ -34,6 +36,7 @@ struct FmExportFolderCheck {
         f.required("existingPatientsCount", existing_patients_count);
         f.required("dbConnected", db_connected);
         f.required("unreadableBecause", unreadable_because);
+        f.required("unreadableKind", unreadable_kind);
     }
 };
 

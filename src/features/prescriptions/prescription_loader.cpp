@@ -27,10 +27,12 @@ std::optional<PrescriptionRow> find_prescription_with_items(const Db& db, std::i
             fmt::format("SELECT {} FROM recept_polozky WHERE recept_id = ? ORDER BY id ASC", prescription_item_columns),
             prescription_id);
     } catch (const std::runtime_error& cause) {
-        throw Failure(with_detail(
-            fmt::format("Položky receptu #{} se nepodařilo přečíst, recept proto nelze zobrazit ani odeslat.",
-                        prescription_id),
-            cause.what()));
+        throw Failure(
+            with_detail(
+                fmt::format("Položky receptu #{} se nepodařilo přečíst, recept proto nelze zobrazit ani odeslat.",
+                            prescription_id),
+                cause.what()),
+            refusal_of(cause));
     }
     // Unreadable voucher data leaves the prescription without it; the rest is still worth showing.
     if (!is_blank(row->epoukaz_json)) row->epoukaz = try_from_json_text<EpoukazMetadata>(row->epoukaz_json);

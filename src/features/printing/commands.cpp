@@ -24,7 +24,7 @@ decltype(auto) as_task(std::string_view internal, Body&& body) {
     } catch (const Failure&) {
         throw;
     } catch (const std::exception& fault) {
-        fail("{}{}", internal, fault.what());
+        fail_again(fault, "{}{}", internal, fault.what());
     }
 }
 

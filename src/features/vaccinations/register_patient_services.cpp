@@ -34,6 +34,7 @@ void IsinServiceResult::describe(Fields& f) {
     f.field("rid", rid);
     f.field("message", message);
     f.field("updatedFields", updated_fields);
+    f.field("messageNamesUpdated", message_names_updated);
     f.field("rawResponse", raw_response);
 }
 
@@ -364,6 +365,7 @@ IsinServiceResult execute_isin_patient_service(Call& call, const IsinServiceRequ
         if (const auto value = text_member(patient, key)) lines.push_back(fmt::format("• {}: {}", label, *value));
     }
     if (!detail.empty()) lines.push_back(fmt::format("• Poznámka ÚZIS: {}", detail));
+    result.message_names_updated = !result.updated_fields.empty();
     result.message =
         result.updated_fields.empty()
             ? fmt::format(

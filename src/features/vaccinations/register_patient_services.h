@@ -26,6 +26,8 @@ struct IsinServiceResult {
     std::string rid;
     std::string message;
     std::vector<std::string> updated_fields;
+    /// The message names the updated fields itself, so that the screen does not list them again.
+    bool message_names_updated = false;
     std::string raw_response;
 
     void describe(Fields& f);

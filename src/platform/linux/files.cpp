@@ -91,7 +91,7 @@ void create_folders(const fs::path& folder) {
     create_folders(folder.parent_path());
     if (mkdir(folder.c_str(), S_IRWXU) == 0) return;
     const int error = errno;
-    if (!is_folder(folder)) fail_with_system_error(error);
+    if (!is_folder(folder)) fail_with_system_error(error, folder);
 }
 
 void remove_quietly(const fs::path& path) {

@@ -47,7 +47,13 @@ protected:
         return archive;
     }
     std::string restore_error(const fs::path& archive) {
-        return error_of("restore_database_backup_zip", {{"zipPath", archive}});
+        const Reply reply = workstation.run("restore_database_backup_zip", {{"zipPath", archive}});
+        EXPECT_FALSE(reply.ok);
+        // A refusal that says the data stayed as they were tells it as data too, so that the page says so.
+        const bool unchanged = std::ranges::any_of(
+            reply.refusal.fields, [](const RefusedField& field) { return field.key == "dataUnchanged"; });
+        EXPECT_EQ(unchanged, contains(reply.text, "Databáze zůstala beze změny.")) << reply.text;
+        return reply.text;
     }
     /// A damaged archive is refused for its reason both when inspected and when restored, and changes nothing.
     void expect_damaged(const fs::path& archive, const std::string& reason) {
@@ -1268,6 +1274,13 @@ TEST_F(BackupTest, AFolderThatTakesNoFileIsSaidSoInCzechWithTheSystemsWordsApart
     EXPECT_EQ(error_of("create_database_backup_zip", {{"targetZipPath", "/proc/vecer.zip"}}),
               "Do složky „/proc“ nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější "
               "soubor zálohy na tomto místě zůstal, jak byl. Podrobnosti: No such file or directory");
+    // A folder that cannot be made: the system's cause by its kind, with the folder.
+    const Reply missing =
+        workstation.run("create_database_backup_zip", {{"targetZipPath", "/proc/talvoran/vecer.zip"}});
+    EXPECT_EQ(missing.text, "Nelze vytvořit cílovou složku pro uložení zálohy: No such file or directory");
+    EXPECT_EQ(missing.refusal.kind, RefusalKind::file_missing);
+    ASSERT_EQ(missing.refusal.fields.size(), 1u);
+    EXPECT_EQ(missing.refusal.fields[0].stored, "/proc/talvoran");
 }
 
 TEST_F(BackupTest, ADumpThatDiesMidwayLeavesTheEarlierArchiveAndNothingElse) {

@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "db/pool.h"
 #include "features/connection/connect.h"
 #include "features/connection/db_config.h"
@@ -131,6 +134,7 @@ TEST_F(ConnectTest, ANameThatGivesNoAddressIsGivenUpInTimeAndInCzech) {
             {"password", "heslo"}, {"configPath", ""}, {"profiles", json::array()}};
         auto [reply, waited] =
             offline(sandbox, {{"id", 1}, {"command", "save_db_config"}, {"args", {{"config", config}}}}, looked_up_in);
+        EXPECT_EQ(reply["ok"]["dbTrouble"]["kind"], host == "192.0.2.1" ? "unreachable" : "hostUnknown");
         return std::pair{reply["ok"]["dbMessage"], waited};
     };
 
@@ -183,9 +187,80 @@ TEST_F(ConnectTest, SaysWhyNoServerTookTheConnection) {
                                        "databázový server: neběží, nebo naslouchá na jiném portu; chyba spojení "
                                        "s databází: Can't connect to server on '127.0.0.2'",
                                        closed)));
+    EXPECT_EQ(database_state().trouble.kind, "refusedAt");
     EXPECT_THAT(status_of("127.0.0.1"),
                 StartsWith("Nepřipojeno k MariaDB (Na tomto počítači zatím není nainstalován databázový server; chyba "
                            "spojení s databází: Can't connect to server on '127.0.0.1'"));
+    EXPECT_EQ(database_state().trouble.kind, "notInstalledHere");
+    EXPECT_EQ(database_state().trouble.clause, "Na tomto počítači zatím není nainstalován databázový server");
+}
+
+// The connect screen says why by the cause that the connect found, so each failure is classified where it arises.
+TEST_F(ConnectTest, TellsTheCauseOfEachFailureAsData) {
+    // No administrator login may open: the failures below are the address's own.
+    sandbox.set_variable("TALVORAN_DB_PASSWORD", "neplati-zadne");
+    const Db root = server.connect();
+    root.execute("CREATE USER IF NOT EXISTS 'jen_cteni'@'%' IDENTIFIED BY 'heslo-cteni'");
+    root.execute("GRANT SELECT ON `neni\\_tu`.* TO 'jen_cteni'@'%'");
+    const ClosedPort closed;
+    // Takes every connection and closes it at once: no server greets.
+    Listener silent;
+    std::thread closer([&] {
+        for (int taken; (taken = accept(silent.descriptor(), nullptr, nullptr)) >= 0;) close(taken);
+    });
+    struct Case {
+        std::string url;
+        std::string kind;
+        ConnectTrouble fields;
+        std::string status;
+    };
+    const std::string port = std::to_string(server.port());
+    const std::vector<Case> cases = {
+        {fmt::format("mysql://talvoran:heslo@127.0.0.2:{}/praxe", closed.port()),
+         "refusedAt",
+         {.host = "127.0.0.2",
+          .account = "talvoran",
+          .database = "praxe",
+          .clause = fmt::format("Na adrese 127.0.0.2:{} nepřijímá spojení žádný databázový server: neběží, nebo "
+                                "naslouchá na jiném portu",
+                                closed.port())},
+         "Nepřipojeno k MariaDB (Na adrese 127.0.0.2:"},
+        {"mysql://jen_cteni:spatne@127.0.0.1:" + port + "/neni_tu",
+         "accessDenied",
+         {.host = "127.0.0.1", .account = "jen_cteni", .database = "neni_tu"},
+         "Nepřipojeno k MariaDB (error returned from database: 1045 (28000): Access denied for user 'jen_cteni'"},
+        {"mysql://jen_cteni:heslo-cteni@127.0.0.1:" + port + "/neni_tu",
+         "unknownDatabase",
+         {.host = "127.0.0.1", .account = "jen_cteni", .database = "neni_tu"},
+         "Nepřipojeno k MariaDB (error returned from database: 1049 (42000): Unknown database 'neni_tu'"},
+        {fmt::format("mysql://talvoran:heslo@127.0.0.1:{}/praxe", silent.port()),
+         "handshake",
+         {.host = "127.0.0.1", .account = "talvoran", .database = "praxe"},
+         "Nepřipojeno k MariaDB (chyba spojení s databází: Lost connection to server at 'handshake: reading initial "
+         "communication packet'"},
+    };
+    for (const Case& one : cases) {
+        const json status = computer->call("reconnect_database", {{"databaseUrl", one.url}});
+        EXPECT_FALSE(status["dbConnected"].get<bool>()) << one.url;
+        EXPECT_THAT(status["dbMessage"].get<std::string>(), StartsWith(one.status));
+        EXPECT_EQ(status["dbTrouble"], json({{"kind", one.kind},
+                                             {"host", one.fields.host},
+                                             {"account", one.fields.account},
+                                             {"database", one.fields.database},
+                                             {"clause", one.fields.clause}}))
+            << one.url;
+        // The start's status tells the same.
+        EXPECT_EQ(computer->call("get_system_status", {{"totals", false}})["dbTrouble"], status["dbTrouble"]);
+    }
+    shutdown(silent.descriptor(), SHUT_RDWR);
+    closer.join();
+    root.execute("DROP USER 'jen_cteni'@'%'");
+
+    // Connected: no cause stays of the failures before.
+    const json connected =
+        computer->call("reconnect_database", {{"databaseUrl", url("root", DatabaseServer::root_password, "praxe_ok")}});
+    EXPECT_TRUE(connected["dbConnected"].get<bool>());
+    EXPECT_EQ(connected["dbTrouble"]["kind"], "");
 }
 
 TEST_F(ConnectTest, AFailedSchemaUpdateLeavesNoPool) {
@@ -196,6 +271,7 @@ TEST_F(ConnectTest, AFailedSchemaUpdateLeavesNoPool) {
     const auto failed = connect_database(computer->state());
     EXPECT_FALSE(failed.connected);
     EXPECT_EQ(failed.status, "Připojeno k MariaDB, ale selhala aktualizace schématu DB: migrace 7 selhala");
+    EXPECT_EQ(database_state().trouble.kind, "schemaUpdate");
     EXPECT_FALSE(database_state().pool);
 
     computer->state().prepare_database = [](const Db&) -> std::size_t { return 3; };

@@ -26,7 +26,9 @@ TEST_F(SettingsCommandsTest, StatusWithoutADatabaseIsCompleteAndEmpty) {
     computer = std::make_unique<Workstation>();
     EXPECT_EQ(computer->run("get_system_status").text,
               R"({"dbConnected":false,"dbUrlMasked":"mysql://****:****@db.ordinace:3307/praxe",)"
-              R"("dbMessage":"Inicializace připojení k MariaDB...","suklReady":true,"csszReady":true,)"
+              R"("dbMessage":"Inicializace připojení k MariaDB...",)"
+              R"("dbTrouble":{"kind":"","host":"","account":"","database":"","clause":""},)"
+              R"("suklReady":true,"csszReady":true,)"
               R"("kdavkaReady":true,"programTitle":"Ortopedická ambulance","totalVisits":0,"totalProcedures":0,)"
               R"("totalZulp":0,"totalPrescriptions":0,"totalVaccinations":0,"totalSickLeaves":0,)"
               R"("activeSickLeaves":0,"needsFirstRunSetup":false})");

@@ -46,10 +46,21 @@ TEST_F(ExportFilesTest, SavesIntoTheFolderInTheChosenCodePage) {
         error_of("save_billing_export_file",
                  {{"input", {{"filename", "x"}, {"content", ""}, {"targetDir", (sandbox.home() / "soubor" / "a")}}}}),
         StartsWith("Nelze vytvořit cílovou složku " + (sandbox.home() / "soubor" / "a").string() + ": "));
+    // The system's cause of each is told by its kind, said again with the step's words before it.
+    const Reply missing =
+        workstation.run("save_billing_export_file",
+                        {{"input", {{"filename", "x"}, {"content", ""}, {"targetDir", "/proc/talvoran/davky"}}}});
+    EXPECT_THAT(missing.text, StartsWith("Nelze vytvořit cílovou složku /proc/talvoran/davky: "));
+    EXPECT_EQ(missing.refusal.kind, RefusalKind::file_missing);
+    ASSERT_EQ(missing.refusal.fields.size(), 1u);
+    EXPECT_EQ(missing.refusal.fields[0].key, "path");
+    EXPECT_EQ(missing.refusal.fields[0].stored, "/proc/talvoran");
     platform::create_folders(folder / "obsazeno");
-    EXPECT_THAT(error_of("save_billing_export_file",
-                         {{"input", {{"filename", "obsazeno"}, {"content", ""}, {"targetDir", folder.string()}}}}),
-                StartsWith("Chyba při zápisu souboru " + (folder / "obsazeno").string() + ": "));
+    const Reply is_a_folder =
+        workstation.run("save_billing_export_file",
+                        {{"input", {{"filename", "obsazeno"}, {"content", ""}, {"targetDir", folder.string()}}}});
+    EXPECT_THAT(is_a_folder.text, StartsWith("Chyba při zápisu souboru " + (folder / "obsazeno").string() + ": "));
+    EXPECT_EQ(is_a_folder.refusal.kind, RefusalKind::is_a_folder);
     EXPECT_THAT(
         error_of("save_billing_export_file", {{"input", {{"filename", "x"}, {"content", ""}, {"useDialog", nullptr}}}}),
         HasSubstr("invalid type"));

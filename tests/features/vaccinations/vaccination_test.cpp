@@ -420,7 +420,8 @@ TEST_F(VaccinationTest, FindsThePatientAtTheRegisterAndKeepsTheIdentifier) {
                            "1978-01-21?pcz=007 HTTP/1.1\r\n"));
     EXPECT_THAT(found, Has({{"action", "VyhledatDleJmenoPrijmeniDatumNarozeni"},
                             {"rid", "4711"},
-                            {"updatedFields", {"RID (4711)", "Číslo OP (OP1)"}}}));
+                            {"updatedFields", {"RID (4711)", "Číslo OP (OP1)"}},
+                            {"messageNamesUpdated", true}}));
     EXPECT_EQ(found["message"],
               "Pacient byl v registru ÚZIS ISIN nalezen.\n\n• Resortní identifikátor (RID): 4711\n"
               "• Jméno a příjmení v ÚZIS: Novák Jan\n• Datum narození: 21.01.1978\n• Pohlaví: Muž"
@@ -429,7 +430,7 @@ TEST_F(VaccinationTest, FindsThePatientAtTheRegisterAndKeepsTheIdentifier) {
                 ElementsAre("4711|OP1|MŮJ"))
         << "a number the card has is kept";
     const auto again = call("execute_isin_patient_service", {{"input", search}});
-    EXPECT_THAT(again, Has({{"updatedFields", json::array()}}));
+    EXPECT_THAT(again, Has({{"updatedFields", json::array()}, {"messageNamesUpdated", false}}));
     EXPECT_THAT(again["message"].get<std::string>(), StartsWith("Pacient byl v registru ÚZIS ISIN nalezen a ověřen."));
 
     db.execute("UPDATE pacienti SET cislo_op = NULL WHERE id = ?", patient);

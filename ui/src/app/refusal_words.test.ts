@@ -99,21 +99,6 @@ function wordMatches(file: string): string[] {
 // a restore's refusal says in its words what became of the data; a batch's command answers a code in place of a
 // sentence; a card's sync is no refusal.
 const stillRead = [
-    'areas/backup/backup.tsx: props.text.includes(\'Databáze zůstala beze změny\')',
-    'areas/backup/restore_checks.ts: /jejich výpis je uložen v souboru (.+?)\\.?$/.exec(refusal.trim())',
-    'areas/billing/billing_values.ts: text.includes(\'EMPTY_BATCH_SKIPPED\')',
-    'areas/vaccinations/vaccinations.tsx: result.message.includes(\'Uloženo do karty\')',
-    'common/outside_causes.ts: /(?:^|\\()([^();]+); chyba spojení s databází:/.exec(text)',
-    'common/outside_causes.ts: /chyba spojení s databází: ((?:Počítač s názvem|Název) „[^“]*“[^;]*)/.exec(text)',
-    'common/outside_causes.ts: /selhala aktualizace schématu/i.test(text)',
-    'common/outside_causes.ts: quoted(/can\'t connect to (?:mysql |mariadb )?server on \'([^\']*)\'/i, text)',
-    'common/outside_causes.ts: /can\'t connect to local (?:mysql |mariadb )?server/i.test(text)',
-    'common/outside_causes.ts: quoted(/unknown (?:mysql |mariadb )?server host \'([^\']*)\'/i, text)',
-    'common/outside_causes.ts: /reading initial communication packet|handshake/i.test(text)',
-    'common/outside_causes.ts: quoted(/access denied for user \'([^\']*)\'/i, text)',
-    'common/outside_causes.ts: quoted(/unknown database \'([^\']*)\'/i, text)',
-    'common/outside_causes.ts: /chyba spojení s databází|error returned from database/i.test(text)',
-    'common/outside_causes.ts: words.test(text)',
     'common/outside_causes.ts: text.indexOf(\' Podrobnosti: \')',
 ];
 

@@ -132,7 +132,7 @@ export function Start(props: { onReady: (status: SystemStatus) => void }) {
     return (
         <section class="panel narrow" id="not-connected" ref={screen}>
             <h1>Databáze není připojena</h1>
-            <NotConnected id="status" message={status.dbMessage} />
+            <NotConnected id="status" message={status.dbMessage} trouble={status.dbTrouble} />
             <p class="address">{status.dbUrlMasked}</p>
             <h2>Instalovat databázový server na tento počítač</h2>
             <p class="note" id="install-password-note">

@@ -1,10 +1,11 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
-import { answer, replied, sendEvent, sent } from '../../test/program';
+import { answer, refusal as programRefusal, replied, sendEvent, sent } from '../../test/program';
 import { Login } from './login';
 import { Start } from './start';
 
-const status = (more: object = {}) => ({ dbConnected: true, dbMessage: 'Připojeno k MariaDB (localhost:3306/talvoranais)', dbUrlMasked: '', needsFirstRunSetup: false, programTitle: '', ...more });
+const noTrouble = { kind: '', host: '', account: '', database: '', clause: '' };
+const status = (more: object = {}) => ({ dbConnected: true, dbMessage: 'Připojeno k MariaDB (localhost:3306/talvoranais)', dbTrouble: noTrouble, dbUrlMasked: '', needsFirstRunSetup: false, programTitle: '', ...more });
 
 // The administrator as stored, with a doctor's codes, contacts, rights and workplaces that no save may drop.
 const administrator = {
@@ -78,7 +79,7 @@ describe('the start screen', () => {
 
     it("says first in Czech what a missing database server means and what to do, with the client's words below", async () => {
         const message = "Nepřipojeno k MariaDB (chyba spojení s databází: Can't connect to server on 'localhost' (115))";
-        answer('get_system_status', () => status({ dbConnected: false, dbMessage: message }));
+        answer('get_system_status', () => status({ dbConnected: false, dbMessage: message, dbTrouble: { ...noTrouble, kind: 'noServer', host: 'localhost' } }));
         render(<Start onReady={vi.fn()} />);
         const shown = await screen.findByText(/Na tomto počítači neběží databázový server/);
         const box = document.getElementById('status')!;
@@ -89,7 +90,7 @@ describe('the start screen', () => {
 
     it('takes its progress bar away when the install is refused, and says the cause in Czech', async () => {
         answer('get_system_status', () => status({ dbConnected: false, dbMessage: "Nepřipojeno k MariaDB (Can't connect to server)" }));
-        let refuse: ((text: string) => void) | null = null;
+        let refuse: ((failure: unknown) => void) | null = null;
         answer('install_mariadb_silent', () => new Promise((_, refused) => { refuse = refused; }));
         render(<Start onReady={vi.fn()} />);
         await screen.findByText(/Nepřipojeno k MariaDB/);
@@ -98,7 +99,7 @@ describe('the start screen', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Instalovat MariaDB' }));
         expect(await screen.findByLabelText('Průběh instalace')).toBeTruthy();
         await waitFor(() => expect(refuse).not.toBeNull());
-        refuse!('Tichá instalace MariaDB skončila chybou: No such file or directory');
+        refuse!(programRefusal('Tichá instalace MariaDB skončila chybou: No such file or directory', 'fileMissing'));
         const refusal = await screen.findByRole('alert');
         expect(refusal.querySelector('.work-refusal-cause')!.textContent)
             .toBe('Databázový server se nenainstaloval. Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).');

@@ -33,7 +33,10 @@ type CloseHandler = () => Promise<boolean>;
 /// What the program tells of a refusal beside its sentence.
 export type RefusalKind =
     'changedElsewhere' | 'deletedElsewhere' | 'heldElsewhere' | 'dataReplaced' | 'valueRefused' | 'diskFull' | 'serverLost'
-    | 'noConnection' | 'missingHere' | 'noPrinter' | 'timedOut' | 'serviceOff' | 'other';
+    | 'noConnection' | 'missingHere' | 'noPrinter' | 'timedOut' | 'serviceOff' | FileRefusalKind | 'emptyBatchSkipped' | 'other';
+/// A file or folder that the system refused, by its error number.
+export type FileRefusalKind =
+    'fileMissing' | 'noPermission' | 'notAFolder' | 'isAFolder' | 'readOnly' | 'nameTooLong' | 'diskError' | 'diskUnavailable';
 
 /// A command's refusal: its Czech sentence as the message, shown as it stands, and beside it its kind and the fields or
 /// lines it names, which a screen acts on.

@@ -18,7 +18,7 @@ export function WorkRefusal(props: { text: string; refused?: unknown; failed: st
     // Where the program said in Czech what became of the data, the refusal is of another kind.
     const lost = isLostConnection(props.refused);
     // What the program said in Czech itself is not said again from the system's words.
-    const place = lost || detail ? null : systemCause(props.text);
+    const place = lost || detail ? null : systemCause(props.refused);
     if (!lost && !place)
         return <p class="error" role="alert" id={props.id} ref={line}>{said}{detail && <> <span class="refusal-detail">Podrobnosti: {detail}</span></>}</p>;
     return (

@@ -1,3 +1,6 @@
+import type { ConnectTrouble } from '../generated/commands';
+import { refusalKind, type RefusalKind } from './bridge';
+
 // What the English of the database client and of the operating system means, said in Czech with what to do. The
 // program's own text stays beside it as the detail.
 
@@ -7,7 +10,6 @@ export interface Meaning {
 }
 
 const isLocal = (host: string) => /^(localhost|127(\.\d+){3}|::1|)$/i.test(host.trim());
-const quoted = (pattern: RegExp, text: string) => pattern.exec(text)?.[1] ?? '';
 
 const localTodo =
     'Při prvním spuštění jej nainstalujte níže. Je-li už nainstalován, zadejte níže jeho heslo jako při instalaci. Jsou-li data ordinace na jiném počítači, zadejte níže jeho adresu.';
@@ -15,83 +17,81 @@ const remoteTodo =
     'Zkontrolujte, že počítač se serverem běží a má povolený přístup ze sítě (Správa → Připojení k databázi), nebo níže opravte adresu.';
 const nameTodo = 'Opravte níže adresu serveru; bez jmenného serveru zadejte jeho IP adresu.';
 
-/// The cause that the program itself names in Czech where it could tell it, before or after the client's prefix.
-function toldByProgram(text: string): Meaning | null {
-    const before = /(?:^|\()([^();]+); chyba spojení s databází:/.exec(text)?.[1];
-    if (before && /[^\x00-\x7f]/.test(before)) {
-        const here = /^(Na tomto počítači|Databázový server na tomto počítači)/.test(before)
-            || /^Na adrese (localhost|127(\.\d+){3}|::1):/i.test(before);
-        return { cause: `${before}.`, todo: here ? localTodo : remoteTodo };
-    }
-    const name = /chyba spojení s databází: ((?:Počítač s názvem|Název) „[^“]*“[^;]*)/.exec(text)?.[1];
-    return name ? { cause: `${name}.`, todo: nameTodo } : null;
-}
+/// What to do where the program told the cause in its own Czech clause, by the cause.
+const toldTodo: Record<string, (trouble: ConnectTrouble) => string> = {
+    notInstalledHere: () => localTodo,
+    notRunningHere: () => localTodo,
+    refusedAt: (trouble) => (isLocal(trouble.host) ? localTodo : remoteTodo),
+    unreachable: () => remoteTodo,
+    noAnswer: () => remoteTodo,
+    hostUnknown: () => nameTodo,
+};
 
-/// Why the program could not reach its database, from the client's words; null where the text holds none of them.
-export function connectionTrouble(text: string): Meaning | null {
-    const told = toldByProgram(text);
-    if (told) return told;
-    if (/selhala aktualizace schématu/i.test(text))
-        return {
-            cause: 'Program se k databázi připojil, ale nepodařilo se ji připravit pro tuto verzi programu.',
-            todo: 'Obraťte se na správce ordinace; podrobnosti níže říkají, co databáze odmítla.',
-        };
-    const server = quoted(/can't connect to (?:mysql |mariadb )?server on '([^']*)'/i, text);
-    if (server !== '' || /can't connect to local (?:mysql |mariadb )?server/i.test(text))
-        return isLocal(server)
-            ? {
-                cause: 'Na tomto počítači neběží databázový server: ještě nebyl nainstalován, nebo je zastavený.',
-                todo: localTodo,
-            }
-            : {
-                cause: `Databázový server na počítači ${server} neodpovídá: počítač je vypnutý nebo mimo síť, server na něm neběží, nebo nepřijímá připojení ze sítě.`,
-                todo: remoteTodo,
+/// Why the program could not reach its database, by the cause that the connect found; null where it found none.
+export function connectionTrouble(trouble: ConnectTrouble): Meaning | null {
+    const told = trouble.clause ? toldTodo[trouble.kind] : undefined;
+    if (told) return { cause: `${trouble.clause}.`, todo: told(trouble) };
+    switch (trouble.kind) {
+        case 'schemaUpdate':
+            return {
+                cause: 'Program se k databázi připojil, ale nepodařilo se ji připravit pro tuto verzi programu.',
+                todo: 'Obraťte se na správce ordinace; podrobnosti níže říkají, co databáze odmítla.',
             };
-    const unknown = quoted(/unknown (?:mysql |mariadb )?server host '([^']*)'/i, text);
-    if (unknown)
-        return {
-            cause: `Počítač se jménem „${unknown}“ se nepodařilo najít: adresa je zapsaná chybně, nebo ji bez sítě či jmenného serveru nelze přeložit.`,
-            todo: nameTodo,
-        };
-    if (/reading initial communication packet|handshake/i.test(text))
-        return {
-            cause: 'Na zadané adrese neodpověděl databázový server: naslouchá tam jiný program, nebo spojení přerušila síť či firewall.',
-            todo: 'Zkontrolujte níže adresu a port serveru.',
-        };
-    const account = quoted(/access denied for user '([^']*)'/i, text);
-    if (account)
-        return {
-            cause: `Databázový server odmítl přihlášení účtu ${account}: jméno nebo heslo neplatí.`,
-            todo: 'Zadejte níže adresu se správným jménem a heslem; všechny počítače ordinace používají stejné heslo programu.',
-        };
-    const database = quoted(/unknown database '([^']*)'/i, text);
-    if (database)
-        return { cause: `Databáze ${database} na serveru neexistuje.`, todo: 'Opravte níže název databáze v adrese.' };
-    if (/chyba spojení s databází|error returned from database/i.test(text))
-        return {
-            cause: 'Program se k databázovému serveru nepřipojil.',
-            todo: 'Zkontrolujte níže adresu serveru, nebo nainstalujte databázový server na tento počítač.',
-        };
-    return null;
+        case 'noServer':
+            return isLocal(trouble.host)
+                ? {
+                    cause: 'Na tomto počítači neběží databázový server: ještě nebyl nainstalován, nebo je zastavený.',
+                    todo: localTodo,
+                }
+                : {
+                    cause: `Databázový server na počítači ${trouble.host} neodpovídá: počítač je vypnutý nebo mimo síť, server na něm neběží, nebo nepřijímá připojení ze sítě.`,
+                    todo: remoteTodo,
+                };
+        case 'hostUnknown':
+            return {
+                cause: `Počítač se jménem „${trouble.host}“ se nepodařilo najít: adresa je zapsaná chybně, nebo ji bez sítě či jmenného serveru nelze přeložit.`,
+                todo: nameTodo,
+            };
+        case 'handshake':
+            return {
+                cause: 'Na zadané adrese neodpověděl databázový server: naslouchá tam jiný program, nebo spojení přerušila síť či firewall.',
+                todo: 'Zkontrolujte níže adresu a port serveru.',
+            };
+        case 'accessDenied':
+            return {
+                cause: `Databázový server odmítl přihlášení účtu ${trouble.account}: jméno nebo heslo neplatí.`,
+                todo: 'Zadejte níže adresu se správným jménem a heslem; všechny počítače ordinace používají stejné heslo programu.',
+            };
+        case 'unknownDatabase':
+            return { cause: `Databáze ${trouble.database} na serveru neexistuje.`, todo: 'Opravte níže název databáze v adrese.' };
+        case 'other':
+            return {
+                cause: 'Program se k databázovému serveru nepřipojil.',
+                todo: 'Zkontrolujte níže adresu serveru, nebo nainstalujte databázový server na tento počítač.',
+            };
+        default:
+            return null;
+    }
 }
 
-// The system's words for a file or folder that could not be used, as they end a refusal of the program's.
-const systemCauses: [RegExp, string][] = [
-    [/no such file or directory/i, 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).'],
-    [/permission denied|operation not permitted/i, 'Na to místo nemá program oprávnění zapisovat.'],
-    [/not a directory/i, 'Část cesty je soubor, ne složka.'],
-    [/is a directory/i, 'Na místě souboru je složka stejného jména.'],
-    [/read-only file system/i, 'Disk je připojen jen pro čtení.'],
-    [/no space left on device|disk quota exceeded/i, 'Na disku došlo místo.'],
-    [/file name too long/i, 'Název souboru nebo cesta je příliš dlouhá.'],
-    [/input\/output error/i, 'Disk ohlásil chybu čtení nebo zápisu.'],
-    [/transport endpoint is not connected|stale file handle|no such device/i, 'Síťový nebo vyměnitelný disk není dostupný.'],
-];
+// What the system's refusal of a file or folder means, by its kind.
+const fileCauses: Partial<Record<RefusalKind, string>> = {
+    fileMissing: 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).',
+    noPermission: 'Na to místo nemá program oprávnění zapisovat.',
+    notAFolder: 'Část cesty je soubor, ne složka.',
+    isAFolder: 'Na místě souboru je složka stejného jména.',
+    readOnly: 'Disk je připojen jen pro čtení.',
+    diskFull: 'Na disku došlo místo.',
+    nameTooLong: 'Název souboru nebo cesta je příliš dlouhá.',
+    diskError: 'Disk ohlásil chybu čtení nebo zápisu.',
+    diskUnavailable: 'Síťový nebo vyměnitelný disk není dostupný.',
+};
 
-/// What the system's English cause in a refusal means, or null where there is none.
-export function systemCause(text: string): string | null {
-    return systemCauses.find(([words]) => words.test(text))?.[1] ?? null;
-}
+/// What a kind of a file's or folder's refusal means, or null where it is of none.
+export const fileCause = (kind: string): string | null => fileCauses[kind as RefusalKind] ?? null;
+
+/// What the system's refusal of a file or folder in a failure means, or null where there is none.
+export const systemCause = (failure: unknown): string | null => fileCause(refusalKind(failure));
 
 /// A refusal that the program ends with the server's or the system's own words: what it says in Czech, and those
 /// words apart.

@@ -1,10 +1,10 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { answer, ProgramRefusal, sendEvent, sent } from '../../../test/program';
+import { answer, ProgramRefusal, refusal as programRefusal, sendEvent, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { listenApp, type Farewell } from '../../common/app_events';
 import { Backup } from './backup';
-import { restoreQuestion, safetyDumpNamed } from './restore_checks';
+import { restoreQuestion } from './restore_checks';
 
 const manifest = {
     appName: 'Talvoran AIS', appVersion: '4.0.33', databaseName: 'archiv', createdAtIso: '2026-12-01T10:00:00', createdAtCz: '01.12.2026 10:00:00',
@@ -121,6 +121,26 @@ describe('a restore', () => {
         expect(calls('restore_database_backup_zip')[0]!.args).toEqual({ zipPath: '/zalohy/z.zip' });
     });
 
+    it('says after a lost connection whether the data stayed as before the restore, from the refusal alone', async () => {
+        const lost = 'Chyba při obnově databáze ze zálohy: spojení s databázovým serverem se přerušilo.';
+        const cases: [ProgramRefusal, string][] = [
+            [programRefusal(lost, 'noConnection', [{ key: 'dataUnchanged', label: 'Databáze', stored: null }]), 'Databáze zůstala ve stavu před obnovou.'],
+            [programRefusal(lost, 'noConnection'), 'Databáze obsahuje buď data z doby před obnovou, nebo celá data ze zálohy, nikdy část obojího; po novém připojení program řekne která.'],
+        ];
+        answer('inspect_database_backup_zip', () => inspection);
+        open();
+        for (const [refused, stays] of cases) {
+            answer('restore_database_backup_zip', () => { throw refused; });
+            type('#restore-form [name=zipPath]', '/zalohy/z.zip');
+            fireEvent.click(screen.getByRole('button', { name: 'Prohlédnout' }));
+            fireEvent.click(await screen.findByRole('button', { name: 'Obnovit z této zálohy…' }));
+            fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
+            fireEvent.click(await screen.findByRole('button', { name: 'Obnovit' }));
+            await waitFor(() => expect(document.querySelector('#restore-error .work-refusal-cause')?.textContent)
+                .toBe(`Obnova ze zálohy se nedokončila. Spojení s databází se přerušilo. ${stays}`));
+        }
+    });
+
     it('names the tables that it would empty, in its inspection and in its question', async () => {
         expect(restoreQuestion(inspection)).not.toMatch(/neobsahuje tabulk/);
         expect(restoreQuestion({ ...inspection, tablesNotInBackup: ['dokumenty'] }))
@@ -143,11 +163,6 @@ describe('a restore', () => {
         expect(calls('restore_database_backup_zip')).toHaveLength(0);
     });
 
-    it('makes the kept dump of a restore that could not put the data back stand out', () => {
-        expect(safetyDumpNamed('Chyba při obnově databáze ze zálohy: x Původní data se nepodařilo vrátit (y); jejich výpis je uložen v souboru /tmp/TalvoranAIS_Restore/pred_obnovou_1.sql.'))
-            .toBe('/tmp/TalvoranAIS_Restore/pred_obnovou_1.sql');
-        expect(safetyDumpNamed('Chyba při obnově databáze ze zálohy: x Databáze zůstala beze změny.')).toBeNull();
-    });
 });
 
 describe('a backup', () => {
@@ -179,7 +194,7 @@ describe('a backup', () => {
 
     it("refused by the system for its folder says in Czech why and what to do, with the system's words below", async () => {
         const text = 'Nelze vytvořit cílovou složku pro uložení zálohy: No such file or directory';
-        answer('create_database_backup_zip', () => { throw text; });
+        answer('create_database_backup_zip', () => { throw programRefusal(text, 'fileMissing', [{ key: 'path', label: 'Cesta', stored: '/media/flash' }]); });
         open();
         type('#backup-form [name=targetZipPath]', '/media/flash/zalohy/nova.zip');
         fireEvent.click(screen.getByRole('button', { name: 'Zálohovat' }));
@@ -255,7 +270,7 @@ describe("the older program's import", () => {
     it('says why nothing can be taken over from a folder that is missing, unreadable or no export, and offers no consent', async () => {
         const cases: [Partial<Record<string, unknown>>, RegExp][] = [
             [{ folderExists: false }, /^Složka neexistuje nebo není dostupná .* Z této složky nelze nic převzít\.$/],
-            [{ unreadableBecause: 'Permission denied' }, /^Obsah složky nelze přečíst\. Na to místo nemá program oprávnění .* Z této složky nelze nic převzít\.Podrobnosti: Permission denied$/],
+            [{ unreadableBecause: 'Permission denied', unreadableKind: 'noPermission' }, /^Obsah složky nelze přečíst\. Na to místo nemá program oprávnění .* Z této složky nelze nic převzít\.Podrobnosti: Permission denied$/],
             [{ hasPatientsXml: false }, /^Ve složce chybí Pacienti\.xml: .* Z této složky nelze nic převzít\.$/],
             [{ dbConnected: false }, /^Databáze není připojena, takže data nyní převzít nelze\.$/],
         ];
@@ -263,7 +278,7 @@ describe("the older program's import", () => {
         for (const [shown, said] of cases) {
             answer('check_fm_export_folder', () => ({
                 folderPath: '/export', folderExists: true, hasPatientsXml: true, xmlFilesCount: 0, xmlFileNames: [], documentsFilesCount: 0,
-                existingPatientsCount: 5, dbConnected: true, unreadableBecause: '', ...shown,
+                existingPatientsCount: 5, dbConnected: true, unreadableBecause: '', unreadableKind: '', ...shown,
             }));
             type('#legacy-import-form [name=folderPath]', '/export');
             fireEvent.click(screen.getByRole('button', { name: 'Zkontrolovat složku' }));

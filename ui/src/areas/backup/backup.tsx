@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { endSession } from '../../common/app_events';
-import { invoke, type Reply } from '../../common/bridge';
+import { invoke, refusedFields, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, type Errors, type Field, type Values } from '../../common/form';
 import { useLongWork, type LongWork } from '../../common/long_work';
@@ -10,7 +10,7 @@ import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import '../../common/settings_screen.css';
 import { LegacyImport } from '../legacy_import/legacy_import';
-import { backupOffered, emptiedTables, restoreQuestion, safetyDumpNamed } from './restore_checks';
+import { backupOffered, emptiedTables, restoreQuestion } from './restore_checks';
 import './backup.css';
 
 type BackupResult = Reply<'create_database_backup_zip'>;
@@ -190,20 +190,18 @@ function RestorePart(props: { work: LongWork; offerBackup: (what: string) => Pro
     );
 }
 
-/// A failed restore, in view; when not even the old data could be put back, the file that holds them stands out.
+/// A failed restore, in view.
 function RestoreRefusal(props: { text: string; refused: unknown }) {
     const box = useRef<HTMLDivElement>(null);
     useEffect(() => box.current?.scrollIntoView({ block: 'nearest' }), [props.text]);
-    const keptDump = safetyDumpNamed(props.text);
     // The swap of the tables is whole or none: the practice has one set of data or the other.
-    const stays = props.text.includes('Databáze zůstala beze změny')
+    const stays = refusedFields(props.refused).some((field) => field.key === 'dataUnchanged')
         ? 'Databáze zůstala ve stavu před obnovou.'
         : 'Databáze obsahuje buď data z doby před obnovou, nebo celá data ze zálohy, nikdy část obojího; po novém připojení program řekne která.';
     return (
-        <div ref={box} class={`error${keptDump ? ' kept-dump' : ''}`} role="alert" id="restore-error">
+        <div ref={box} class="error" role="alert" id="restore-error">
             {isLostConnection(props.refused) && <p class="work-refusal-cause">Obnova ze zálohy se nedokončila. Spojení s databází se přerušilo. {stays}</p>}
             <p>{props.text}</p>
-            {keptDump && <p><b>Uschovejte soubor {keptDump}:</b> obsahuje data, která byla v databázi před obnovou.</p>}
         </div>
     );
 }

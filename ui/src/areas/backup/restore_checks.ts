@@ -41,9 +41,3 @@ export function restoreQuestion(shown: Inspection): string {
     parts.push('Ostatní stanice musí přestat pracovat. Pokračovat?');
     return parts.join(' ');
 }
-
-/// A restore that could not even put the old data back names the file that holds them.
-export function safetyDumpNamed(refusal: string): string | null {
-    const found = /jejich výpis je uložen v souboru (.+?)\.?$/.exec(refusal.trim());
-    return found ? found[1]! : null;
-}

@@ -108,7 +108,7 @@ export function BatchForm(props: { onCreated: () => void; onOpen: (batchId: numb
                 setMade(batch);
                 props.onCreated();
             } catch (failure) {
-                throw billingError(String(failure));
+                throw billingError(failure);
             }
         });
 

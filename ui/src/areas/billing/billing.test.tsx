@@ -227,7 +227,7 @@ describe('a single batch', () => {
     it('sends amounts as texts and says in Czech that an empty period made no batch, keeping what was typed', async () => {
         answer('get_insurance_companies', () => insurers);
         answer('create_billing_batch', () => {
-            throw 'EMPTY_BATCH_SKIPPED';
+            throw refusal('EMPTY_BATCH_SKIPPED', 'emptyBatchSkipped');
         });
         render(withSession(<BatchForm onCreated={() => {}} onOpen={() => {}} />));
         await replied();

@@ -28,8 +28,8 @@ export const defaultVzpDrVersion = '6.2.48';
 const emptyBatchText = 'Za zvolené období není co vyúčtovat – dávka nebyla založena.';
 
 /// A refusal as a person reads it: the empty-batch code is never shown raw.
-export function billingError(text: string): string {
-    return text.includes('EMPTY_BATCH_SKIPPED') ? emptyBatchText : text;
+export function billingError(failure: unknown): string {
+    return refusalKind(failure) === 'emptyBatchSkipped' ? emptyBatchText : String(failure);
 }
 
 /// Another workstation holds the batches: the person may try again.

@@ -4,6 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { answer, replied, sent, refusal } from '../../../test/program';
 import { SessionContext, type Session } from '../../session/session';
 import type { BatchDocument } from './billing_values';
+import { Refused } from '../../common/bridge';
 import { billingError } from './billing_values';
 import { documentText, readDocument, recomputedPoints, secondaryDiagnoses, type DocumentInput, type DocumentText } from './document_check';
 import { DocumentEditor } from './document_editor';
@@ -107,8 +108,8 @@ describe('the document editor', () => {
 
 describe('billing values', () => {
     it('never shows the empty-batch code raw', () => {
-        expect(billingError('EMPTY_BATCH_SKIPPED')).toBe('Za zvolené období není co vyúčtovat – dávka nebyla založena.');
-        expect(billingError('neplatné období.')).toBe('neplatné období.');
+        expect(billingError(new Refused('EMPTY_BATCH_SKIPPED', { kind: 'emptyBatchSkipped' }))).toBe('Za zvolené období není co vyúčtovat – dávka nebyla založena.');
+        expect(billingError(new Refused('neplatné období.'))).toBe('neplatné období.');
     });
 });
 

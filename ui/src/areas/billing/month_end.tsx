@@ -69,7 +69,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                     workplaces: stored.workplaceIds.filter((id) => known.has(id)),
                 });
             },
-            (failure) => setLoadError(billingError(String(failure))),
+            (failure) => setLoadError(billingError(failure)),
         );
     }, []);
 
@@ -139,7 +139,7 @@ export function MonthEnd(props: { onCreated: () => void; onOpen: (batchId: numbe
                 setMade({ summary: reply.summaryMessage, batches: reply.createdBatches });
                 props.onCreated();
             } catch (failure) {
-                throw billingError(String(failure));
+                throw billingError(failure);
             }
         });
 

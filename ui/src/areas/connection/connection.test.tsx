@@ -12,6 +12,7 @@ const config = {
 const status = (connected: boolean) => ({
     dbConnected: connected, dbUrlMasked: 'mysql://****:****@localhost:3306/talvoranais',
     dbMessage: connected ? 'Připojeno k MariaDB talvoranais' : 'Nepřipojeno k MariaDB (Access denied)', programTitle: 'Ambulance',
+    dbTrouble: { kind: connected ? '' : 'accessDenied', host: 'localhost', account: 'talvoran', database: 'talvoranais', clause: '' },
     totalVisits: 452000, totalProcedures: 901234, totalZulp: 0, totalPrescriptions: 60000, totalVaccinations: 30,
     totalSickLeaves: 120, activeSickLeaves: 3,
 });
@@ -105,7 +106,7 @@ describe('the database connection', () => {
     it("says first in Czech why a database it switched to cannot be reached, the client's words below", async () => {
         const message = "Nepřipojeno k MariaDB (error returned from database: 1049 (42000): Unknown database 'archiv2024')";
         await open();
-        answer('save_db_config', () => ({ ...status(false), dbMessage: message }));
+        answer('save_db_config', () => ({ ...status(false), dbMessage: message, dbTrouble: { ...status(false).dbTrouble, kind: 'unknownDatabase', database: 'archiv2024' } }));
         fireEvent.click(screen.getByRole('button', { name: 'Přepnout' }));
         await screen.findByText(/Přepnout na databázi 'archiv2024'/);
         fireEvent.click(document.getElementById('question-yes')!);

@@ -61,7 +61,7 @@ export function Connection(_props: MenuAreaProps) {
                 <>
                     {status.dbConnected
                         ? <p id="connection-status" class="status" data-state="connected">{status.dbMessage}</p>
-                        : <NotConnected id="connection-status" message={status.dbMessage} withTodo={false} />}
+                        : <NotConnected id="connection-status" message={status.dbMessage} trouble={status.dbTrouble} withTodo={false} />}
                     <p class="address" id="connection-address">{status.dbUrlMasked}</p>
                 </>
             ) : <p class="status">Zjišťuji stav připojení…</p>}

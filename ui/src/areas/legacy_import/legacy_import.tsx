@@ -3,7 +3,7 @@ import { invoke, on, type Reply } from '../../common/bridge';
 import { ErrorLine, FieldGrid, Form, type Field, type Values } from '../../common/form';
 import type { LongWork } from '../../common/long_work';
 import { WorkRefusal } from '../../common/lost_connection';
-import { systemCause } from '../../common/outside_causes';
+import { fileCause } from '../../common/outside_causes';
 import { ask } from '../../common/question';
 import { counted, nouns } from '../../common/plural';
 
@@ -120,7 +120,7 @@ function folderProblem(check: FolderCheck): { said: string; detail?: string } | 
     if (!check.folderExists)
         return { said: `Složka neexistuje nebo není dostupná (například smazaná, přejmenovaná nebo na odpojeném disku). ${nothing}` };
     if (check.unreadableBecause)
-        return { said: ['Obsah složky nelze přečíst.', systemCause(check.unreadableBecause), nothing].filter(Boolean).join(' '), detail: check.unreadableBecause };
+        return { said: ['Obsah složky nelze přečíst.', fileCause(check.unreadableKind), nothing].filter(Boolean).join(' '), detail: check.unreadableBecause };
     if (!check.hasPatientsXml) return { said: `Ve složce chybí Pacienti.xml: vyberte složku s XML exportem staršího programu. ${nothing}` };
     if (!check.dbConnected) return { said: 'Databáze není připojena, takže data nyní převzít nelze.' };
     return null;

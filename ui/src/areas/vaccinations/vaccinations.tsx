@@ -171,7 +171,7 @@ function RegisterServices(props: { card: PatientAreaProps['card']; reload: () =>
             {result && (
                 <section class="register-result" id="register-result" role="status">
                     <p class="message">{result.message}</p>
-                    {result.updatedFields.length > 0 && !result.message.includes('Uloženo do karty') && <p>Uloženo do karty: {result.updatedFields.join(', ')}</p>}
+                    {result.updatedFields.length > 0 && !result.messageNamesUpdated && <p>Uloženo do karty: {result.updatedFields.join(', ')}</p>}
                     <ServiceLog title="Odpověď registru" text={result.rawResponse} />
                 </section>
             )}

@@ -1,0 +1,54 @@
+#include "core/failure.h"
+
+#include <gmock/gmock.h>
+
+namespace talvoran::test {
+namespace {
+
+// A step that says a failure again with its own words keeps what the failure's refusal tells, so that a lost
+// connection, a record gone or a full disk reaches the page as what it is.
+TEST(FailureTest, SaidAgainWithMoreWordsItKeepsItsKindAndFields) {
+    const Refusal gone{.kind = RefusalKind::deleted_elsewhere,
+                       .fields = {{"items.3", "Položka", std::nullopt}},
+                       .sentence = "Záznam mezitím smazala jiná stanice; nic se neuložilo."};
+    for (const Refusal& cause : {gone, Refusal{.kind = RefusalKind::no_connection}, file_refusal(ENOSPC, "/zalohy")}) {
+        try {
+            try {
+                throw Failure("příčina", cause);
+            } catch (const std::exception& error) {
+                fail_again(error, "Chyba při ukládání: {}", error.what());
+            }
+        } catch (const Failure& again) {
+            EXPECT_STREQ(again.what(), "Chyba při ukládání: příčina");
+            EXPECT_EQ(again.refusal().kind, cause.kind);
+            ASSERT_EQ(again.refusal().fields.size(), cause.fields.size());
+            for (std::size_t at = 0; at < cause.fields.size(); ++at)
+                EXPECT_EQ(again.refusal().fields[at].key, cause.fields[at].key);
+            EXPECT_EQ(again.refusal().sentence, cause.sentence);
+        }
+    }
+}
+
+TEST(FailureTest, AFileFailureIsOfItsErrorNumbersKindWithItsPath) {
+    const std::pair<int, RefusalKind> kinds[] = {
+        {ENOENT, RefusalKind::file_missing},        {EACCES, RefusalKind::no_permission},
+        {EPERM, RefusalKind::no_permission},        {ENOTDIR, RefusalKind::not_a_folder},
+        {EISDIR, RefusalKind::is_a_folder},         {EROFS, RefusalKind::read_only},
+        {ENOSPC, RefusalKind::disk_full},           {EDQUOT, RefusalKind::disk_full},
+        {ENAMETOOLONG, RefusalKind::name_too_long}, {EIO, RefusalKind::disk_error},
+        {ENOTCONN, RefusalKind::disk_unavailable},  {ESTALE, RefusalKind::disk_unavailable},
+    };
+    for (const auto& [code, kind] : kinds) {
+        const Refusal refusal = file_refusal(code, "/media/flash/zalohy");
+        EXPECT_EQ(refusal.kind, kind) << code;
+        ASSERT_EQ(refusal.fields.size(), 1u);
+        EXPECT_EQ(refusal.fields[0].key, "path");
+        EXPECT_EQ(refusal.fields[0].stored, "/media/flash/zalohy");
+    }
+    // A number of no file's cause names no path.
+    EXPECT_EQ(file_refusal(EINTR, "/tmp").kind, RefusalKind::other);
+    EXPECT_TRUE(file_refusal(EINTR, "/tmp").fields.empty());
+}
+
+}  // namespace
+}  // namespace talvoran::test
