@@ -143,6 +143,7 @@ RefusalReply refusal_reply(const Refusal& refusal) {
     reply.kind = refusal_kind_name(refusal.kind);
     for (const RefusedField& field : refusal.fields) reply.fields.push_back({field.key, field.label, field.stored});
     reply.sentence = refusal.sentence;
+    reply.detail = refusal.detail;
     return reply;
 }
 

@@ -25,7 +25,7 @@ export const closeAnswers: (boolean | 'held')[] = [];
 /// A refusal as the program tells it: its sentence, and beside it its kind and the fields it names.
 export class ProgramRefusal {
     constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null }[] = [],
-        readonly sentence = '') {}
+        readonly sentence = '', readonly detail = '') {}
     toString() {
         return this.error;
     }
@@ -37,6 +37,10 @@ export class ProgramRefusal {
 export const refusal = (error: string, kind: string, fields: { key: string; label: string; stored?: string | null }[] = [],
     sentence = kind === 'deletedElsewhere' && !fields.length ? (error.startsWith('Chyba') ? error.slice(error.indexOf(': ') + 2) : error) : '') =>
     new ProgramRefusal(error, kind, fields, sentence);
+
+/// A refusal that the program ends with the server's or the system's own words, which it tells apart.
+export const detailed = (said: string, detail: string, kind = 'other') =>
+    new ProgramRefusal(`${said} Podrobnosti: ${detail}`, kind, [], '', detail);
 
 /// How the command answers from now on: a value replies, a thrown text is the command's error (of no kind), a thrown
 /// `refusal` a refusal with its kind and fields.
@@ -166,8 +170,8 @@ const program = {
         const fail = (failure: unknown) => {
             if (calledIn !== generation) return;
             const told = failure instanceof ProgramRefusal
-                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, ...field })), sentence: failure.sentence } }
-                : { error: String(failure), refusal: { kind: 'other', fields: [], sentence: '' } };
+                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, ...field })), sentence: failure.sentence, detail: failure.detail } }
+                : { error: String(failure), refusal: { kind: 'other', fields: [], sentence: '', detail: '' } };
             replyListeners.forEach((listener) => listener(id, false, JSON.stringify(told)));
             heard(id);
         };
