@@ -146,6 +146,7 @@ RefusalReply refusal_reply(const Refusal& refusal) {
         reply.fields.push_back({field.key, field.label, field.stored, !field.as_read.empty(),
                                 field.as_read.empty() ? Json() : try_parse_json(field.as_read).value_or(Json())});
     reply.sentence = refusal.sentence;
+    reply.detail = refusal.detail;
     return reply;
 }
 

@@ -42,6 +42,9 @@ struct RefusalReply {
     std::vector<RefusedFieldReply> fields;
     /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.
     std::string sentence;
+    /// The words of the server, the system or a library that the text ends with, after „ Podrobnosti: “; empty where
+    /// it ends with none.
+    std::string detail;
 
     template <class Fields>
     void describe(Fields& f) {
@@ -49,6 +52,7 @@ struct RefusalReply {
         f.required("kind", kind);
         f.required("fields", fields);
         f.required("sentence", sentence);
+        f.required("detail", detail);
     }
 };
 

@@ -70,6 +70,16 @@ struct Refusal {
     /// The sentence of its kind whole, as its source said it before the steps it passed through led it with their
     /// words („Chyba při …: “); empty where the source said only a clause.
     std::string sentence = {};
+    /// The words of the server, the system or a library that the text ends with, after „ Podrobnosti: “, apart.
+    std::string detail = {};
+};
+
+/// A refusal said in Czech with the words of the server, the system or a library after it: the text whole, and
+/// those words apart, so that the page shows them apart without looking for them in the text.
+struct Detailed {
+    std::string text;
+    std::string detail;
+    operator std::string() const { return text; }
 };
 
 /// Something went wrong, and the text says what in words meant for the user.
@@ -78,6 +88,9 @@ public:
     using std::runtime_error::runtime_error;
     Failure(const std::string& text, Refusal refusal)
         : std::runtime_error(text), refusal_(std::make_shared<const Refusal>(std::move(refusal))) {}
+    explicit Failure(const Detailed& said, Refusal refusal = {})
+        : std::runtime_error(said.text),
+          refusal_(std::make_shared<const Refusal>(detailed(std::move(refusal), said))) {}
 
     /// Kept where the failure is said again with more words before it.
     const Refusal& refusal() const {
@@ -89,6 +102,10 @@ public:
 protected:
     Failure(const std::string& text, std::shared_ptr<const Refusal> refusal)
         : std::runtime_error(text), refusal_(std::move(refusal)) {}
+    static Refusal detailed(Refusal refusal, const Detailed& said) {
+        refusal.detail = said.detail;
+        return refusal;
+    }
 
 private:
     std::shared_ptr<const Refusal> refusal_;
@@ -161,8 +178,12 @@ template <class... Args>
 }
 
 /// A refusal said in Czech, with the words of the server, the system or a library after it, which the page shows apart.
-inline std::string with_detail(std::string_view said, std::string_view detail) {
-    return detail.empty() ? std::string(said) : fmt::format("{} Podrobnosti: {}", said, detail);
+inline Detailed with_detail(std::string_view said, std::string_view detail) {
+    return {detail.empty() ? std::string(said) : fmt::format("{} Podrobnosti: {}", said, detail), std::string(detail)};
+}
+/// The same led by `lead` (a step's description).
+inline Detailed led_by(std::string_view lead, const Detailed& said) {
+    return {std::string(lead) + said.text, said.detail};
 }
 
 /// Runs one step; whatever it fails with is reported as `description` followed by the cause.

@@ -104,7 +104,7 @@ void Db::fail(std::string_view cause) const {
 void Db::fail_held(std::string_view detail) const {
     const std::string_view not_done = held_not_done_ ? (*held_not_done_)() : not_done_in(deleted_elsewhere);
     throw DbError({}, 0, true)
-        .told_as(description_ + held_elsewhere(not_done, detail), {.kind = RefusalKind::held_elsewhere});
+        .told_as(led_by(description_, held_elsewhere(not_done, detail)), {.kind = RefusalKind::held_elsewhere});
 }
 
 void Db::fail_unmatched(std::string_view table, std::int64_t id, std::string_view what) const {

@@ -43,7 +43,7 @@ DbError::Cause DbError::cause_of(unsigned code) {
     return Cause::other;
 }
 
-std::string held_elsewhere(std::string_view not_done, std::string_view server_words) {
+Detailed held_elsewhere(std::string_view not_done, std::string_view server_words) {
     const std::string_view again = not_done == sent_not_stored ? "" : " Zkuste to prosím za chvíli znovu.";
     return with_detail(fmt::format("Se záznamem právě pracuje jiná stanice; {}{}", not_done, again), server_words);
 }

@@ -93,6 +93,10 @@ public:
         told.told_ = true;
         return told;
     }
+    DbError told_as(const Detailed& said, Refusal refusal) const {
+        refusal.detail = said.detail;
+        return told_as(std::string_view(said.text), std::move(refusal));
+    }
 
     unsigned code() const { return code_; }
     /// The server's or the client's words, for a detail or a cause told apart; the text where there are none.
@@ -171,7 +175,7 @@ inline constexpr std::string_view sent_not_stored =
     "požadavek už odešel, ale jeho výsledek se neuložil. Než jej pošlete znovu, ověřte stav záznamu.";
 /// The refusal of a command whose record another workstation holds right now, with `not_done` from `not_done_in`, or
 /// `sent_not_stored`; the server's words follow as the detail.
-std::string held_elsewhere(std::string_view not_done, std::string_view server_words);
+Detailed held_elsewhere(std::string_view not_done, std::string_view server_words);
 
 /// A new record of a patient, a bundle or a workplace that another workstation deleted meanwhile: nothing was written.
 inline constexpr std::string_view patient_deleted_elsewhere =

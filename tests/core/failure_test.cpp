@@ -29,6 +29,20 @@ TEST(FailureTest, SaidAgainWithMoreWordsItKeepsItsKindAndFields) {
     }
 }
 
+// The server's or the system's own words travel apart from the Czech before them, however many steps lead it.
+TEST(FailureTest, TheDetailTravelsApartFromTheSentence) {
+    try {
+        on_failure("Chyba při zálohování: ", [] {
+            throw Failure(with_detail("Disk je plný.", "No space left on device"), file_refusal(ENOSPC, "/zalohy"));
+        });
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "Chyba při zálohování: Disk je plný. Podrobnosti: No space left on device");
+        EXPECT_EQ(failure.refusal().detail, "No space left on device");
+        EXPECT_EQ(failure.refusal().kind, RefusalKind::disk_full);
+    }
+    EXPECT_EQ(with_detail("Řečeno česky.", "").text, "Řečeno česky.");
+}
+
 TEST(FailureTest, AFileFailureIsOfItsErrorNumbersKindWithItsPath) {
     const std::pair<int, RefusalKind> kinds[] = {
         {ENOENT, RefusalKind::file_missing},        {EACCES, RefusalKind::no_permission},

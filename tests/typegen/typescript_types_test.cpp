@@ -166,6 +166,7 @@ export interface Refusal {
     kind: string;
     fields: RefusedField[];
     sentence: string;
+    detail: string;
 }
 
 export interface RefusedField {

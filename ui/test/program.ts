@@ -25,7 +25,7 @@ export const closeAnswers: (boolean | 'held')[] = [];
 /// A refusal as the program tells it: its sentence, and beside it its kind and the fields it names.
 export class ProgramRefusal {
     constructor(readonly error: string, readonly kind: string, readonly fields: { key: string; label: string; stored?: string | null; changedHere?: boolean; read?: unknown }[] = [],
-        readonly sentence = '') {}
+        readonly sentence = '', readonly detail = '') {}
     toString() {
         return this.error;
     }
@@ -43,6 +43,10 @@ export const refusal = (error: string, kind: string, fields: { key: string; labe
 export class UnreadableReply {
     constructor(readonly last: string, readonly parts: string[] = [], readonly refused = false) {}
 }
+
+/// A refusal that the program ends with the server's or the system's own words, which it tells apart.
+export const detailed = (said: string, detail: string, kind = 'other') =>
+    new ProgramRefusal(`${said} Podrobnosti: ${detail}`, kind, [], '', detail);
 
 /// How the command answers from now on: a value replies, a thrown text is the command's error (of no kind), a thrown
 /// `refusal` a refusal with its kind and fields.
@@ -197,8 +201,8 @@ const program = {
         const fail = (failure: unknown) => {
             if (calledIn !== generation) return;
             const told = failure instanceof ProgramRefusal
-                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, changedHere: false, read: null, ...field })), sentence: failure.sentence } }
-                : { error: String(failure), refusal: { kind: 'other', fields: [], sentence: '' } };
+                ? { error: failure.error, refusal: { kind: failure.kind, fields: failure.fields.map((field) => ({ stored: null, changedHere: false, read: null, ...field })), sentence: failure.sentence, detail: failure.detail } }
+                : { error: String(failure), refusal: { kind: 'other', fields: [], sentence: '', detail: '' } };
             replyListeners.forEach((listener) => listener(id, false, JSON.stringify(told)));
             heard(id);
         };

@@ -1344,7 +1344,7 @@ std::string told_beside(const RestoreNotes& notes) {
 }
 
 /// The backup's data are in place, and the program could not reach them again: told by what the server says now.
-std::string unconnected_after_swap(const ClientLogin& login, const std::string& connect_said) {
+Detailed unconnected_after_swap(const ClientLogin& login, const std::string& connect_said) {
     constexpr std::string_view in_place =
         "MariaDB databáze není po obnově připojena: data ze zálohy už v databázi jsou";
     std::optional<DbError> reached;

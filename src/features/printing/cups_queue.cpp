@@ -23,9 +23,10 @@ public:
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, answer_limit_s * 1000,
                              nullptr);
         if (http_ == nullptr) {
-            fail("{}", with_detail("Tisková služba tohoto počítače není dostupná: neběží, nebo je nastavena jiná "
-                                   "adresa.",
-                                   address()));
+            throw Failure(
+                with_detail("Tisková služba tohoto počítače není dostupná: neběží, nebo je nastavena jiná "
+                            "adresa.",
+                            address()));
         }
         httpSetTimeout(http_, answer_limit_s, &Scheduler::give_up, this);
         // The least that it can answer, first: the default printer's name alone.
@@ -48,7 +49,7 @@ public:
     void fail_if_unanswered(bool job_begun = false) const {
         fail_if_fell_silent(job_begun);
         if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
-            fail("{}", with_detail("Tisková služba tohoto počítače přestala odpovídat.", cupsLastErrorString()));
+            throw Failure(with_detail("Tisková služba tohoto počítače přestala odpovídat.", cupsLastErrorString()));
         }
     }
     /// After calls that pass a request's failure over and go on as if the scheduler had said nothing of use.
@@ -96,7 +97,8 @@ struct Destinations {
         if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
             cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
             scheduler.fail_if_unanswered();
-            fail("{}", with_detail("Tisková služba tohoto počítače nevydala seznam tiskáren.", cupsLastErrorString()));
+            throw Failure(
+                with_detail("Tisková služba tohoto počítače nevydala seznam tiskáren.", cupsLastErrorString()));
         }
     }
     ~Destinations() { cupsFreeDests(count, list); }

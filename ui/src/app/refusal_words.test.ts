@@ -93,14 +93,8 @@ function wordMatches(file: string): string[] {
     return found;
 }
 
-// The words still read, each for what it reads: none decides a list's reload, a record gone, a form kept open or a
-// field's mark. What the connection's and the system's English mean, and where the program's own Czech ends and
-// the server's words begin („ Podrobnosti: “), is read from the text of a failure that no command's refusal carries;
-// a restore's refusal says in its words what became of the data; a batch's command answers a code in place of a
-// sentence; a card's sync is no refusal.
-const stillRead = [
-    'common/outside_causes.ts: text.indexOf(\' Podrobnosti: \')',
-];
+// The words still read, each for what it reads: none. A new one fails the test, which names where it is.
+const stillRead: string[] = [];
 
 describe("the page's refusals", () => {
     // A refusal's sentence is for the person to read: rewording it must never drop a field's mark, a list's reload or

@@ -45,17 +45,32 @@ export class Refused extends Error {
     readonly fields: RefusedField[];
     /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.
     readonly sentence: string;
+    /// The server's, the system's or a library's own words that the message ends with; empty where it ends with none.
+    readonly detail: string;
     constructor(message: string, refusal: Partial<Omit<Refusal, 'fields'>> & { fields?: (Omit<RefusedField, 'read' | 'changedHere'> & Partial<Pick<RefusedField, 'read' | 'changedHere'>>)[] } = {}) {
         super(message);
         this.kind = (refusal.kind ?? 'other') as RefusalKind;
         this.fields = (refusal.fields ?? []).map((field) => ({ ...field, changedHere: field.changedHere ?? false, read: field.read ?? null }));
         this.sentence = refusal.sentence ?? '';
+        this.detail = refusal.detail ?? '';
+        if (this.detail) keepDetail(message, this.detail);
     }
     /// The sentence, wherever the refusal is said as a text.
     override toString() {
         return this.message;
     }
 }
+
+// A screen that keeps only a refusal's text (an error line) finds its detail again by that text whole.
+const details = new Map<string, string>();
+function keepDetail(message: string, detail: string) {
+    details.delete(message);
+    details.set(message, detail);
+    if (details.size > 100) details.delete(details.keys().next().value!);
+}
+/// The detail of the refusal whose text is `message`, or of `failure` itself.
+export const detailOf = (message: string, failure?: unknown): string =>
+    failure instanceof Refused ? failure.detail : details.get(message) ?? '';
 
 /// The kind of a failed call's refusal; a failure that is no refusal of the program's is of none.
 export const refusalKind = (failure: unknown): RefusalKind => (failure instanceof Refused ? failure.kind : 'other');

@@ -14,7 +14,7 @@ export function WorkRefusal(props: { text: string; refused?: unknown; failed: st
     // A refusal answers a press: it is seen even when it appears below what the box shows.
     const line = useInView<HTMLParagraphElement & HTMLDivElement>(props.text);
     if (!props.text) return null;
-    const { said, detail } = withDetail(props.text);
+    const { said, detail } = withDetail(props.text, props.refused);
     // Where the program said in Czech what became of the data, the refusal is of another kind.
     const lost = isLostConnection(props.refused);
     // What the program said in Czech itself is not said again from the system's words.

@@ -1,5 +1,5 @@
 import type { ConnectTrouble } from '../generated/commands';
-import { refusalKind, type RefusalKind } from './bridge';
+import { detailOf, refusalKind, type RefusalKind } from './bridge';
 
 // What the English of the database client and of the operating system means, said in Czech with what to do. The
 // program's own text stays beside it as the detail.
@@ -94,8 +94,9 @@ export const fileCause = (kind: string): string | null => fileCauses[kind as Ref
 export const systemCause = (failure: unknown): string | null => fileCause(refusalKind(failure));
 
 /// A refusal that the program ends with the server's or the system's own words: what it says in Czech, and those
-/// words apart.
-export function withDetail(text: string): { said: string; detail: string } {
-    const at = text.indexOf(' Podrobnosti: ');
-    return at < 0 ? { said: text, detail: '' } : { said: text.slice(0, at), detail: text.slice(at + ' Podrobnosti: '.length) };
+/// words apart, as the refusal tells them.
+export function withDetail(text: string, failure?: unknown): { said: string; detail: string } {
+    const detail = detailOf(text, failure);
+    const told = detail ? ` Podrobnosti: ${detail}` : '';
+    return told && text.endsWith(told) ? { said: text.slice(0, -told.length), detail } : { said: text, detail: '' };
 }

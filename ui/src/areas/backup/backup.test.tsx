@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { answer, ProgramRefusal, refusal as programRefusal, sendEvent, sent } from '../../../test/program';
+import { answer, detailed, ProgramRefusal, refusal as programRefusal, sendEvent, sent } from '../../../test/program';
 import { LoggedIn } from '../../../test/session';
 import { listenApp, type Farewell } from '../../common/app_events';
 import { Backup } from './backup';
@@ -179,8 +179,8 @@ describe('a backup', () => {
 
     it('refused for a folder that takes no file says what the program says, and the system\'s words only below', async () => {
         answer('create_database_backup_zip', () => {
-            throw 'Do složky „/proc“ nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější soubor zálohy '
-                + 'na tomto místě zůstal, jak byl. Podrobnosti: No such file or directory';
+            throw detailed('Do složky „/proc“ nelze zapisovat: záloha se nevytvořila, data v databázi zůstala beze změny a dřívější soubor zálohy '
+                + 'na tomto místě zůstal, jak byl.', 'No such file or directory', 'fileMissing');
         });
         open();
         type('#backup-form [name=targetZipPath]', '/proc/nova.zip');
