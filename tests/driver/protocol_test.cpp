@@ -184,7 +184,8 @@ TEST_F(ProtocolTest, AnswersEveryFailureAsTheErrorOfItsLine) {
                {{"kind", "valueRefused"},
                 {"fields",
                  {{{"key", "sex"}, {"label", "Pohlaví"}, {"stored", "Ž"}, {"changedHere", false}, {"read", nullptr}}}},
-                {"sentence", ""}}}}));
+                {"sentence", ""},
+                {"detail", ""}}}}));
     EXPECT_THAT(unreadable, testing::AllOf(testing::HasSubstr("EOF while parsing"),
                                            testing::HasSubstr("a request is a JSON object")));
 }
