@@ -1,3 +1,4 @@
+import { useRef } from 'preact/hooks';
 import { invoke, type Args } from '../../common/bridge';
 import { isChangedElsewhere, saveAsRead, useBasis } from '../../common/fresh_row';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
@@ -48,8 +49,14 @@ export function BatchStatusForm(props: { batch: Batch; warning: string; repricin
     const form = useFormState(fields, props.batch);
     // What the save compares with: the batch as opened, or as stored when a save was refused over it. The detail
     // beside reads the batch again after a refusal, and the form then shows it in each field that the person did not
-    // type: its basis follows it there, and stays while the form is unsaved over anything else.
-    const basis = useBasis<Record<string, unknown>>({ ...props.batch }, form.follows ? props.batch : props.batch.id);
+    // type: its basis follows each batch read so, and stays while the form is unsaved over anything else. Until the
+    // batch read again comes, the refusal's stored values are the basis: a save pressed meanwhile overwrites them.
+    const basis = useBasis<Record<string, unknown>>({ ...props.batch }, props.batch.id);
+    const given = useRef(props.batch);
+    if (given.current !== props.batch) {
+        given.current = props.batch;
+        if (form.follows) basis.current = { ...props.batch };
+    }
     const save = useSave();
     const submit = () =>
         save.run(async () => {

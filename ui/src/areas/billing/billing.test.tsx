@@ -115,6 +115,26 @@ describe('the batch status refused over another workstation\'s change', () => {
     });
 });
 
+describe('the batch status saved again before the batch is read again', () => {
+    it('compares with what the refusal says is stored, so that saving again overwrites it', async () => {
+        answer('update_billing_batch_status', () => {
+            throw refusal('Pole „Poznámka“ mezitím změnila jiná stanice: nyní obsahuje „Jednodenní péče, doplněno“.', 'changedElsewhere',
+                [{ key: 'notes', label: 'Poznámka', stored: 'Jednodenní péče, doplněno', changedHere: true, read: 'Jednodenní péče, doplněno' }]);
+        });
+        render(withSession(<BatchStatusForm batch={batch} warning="" onSaved={() => {}} />));
+        type('notes', 'Jednodenní péče listopad');
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
+        await waitFor(() => expect(document.getElementById(`${field('notes').id}-note`)?.textContent).toBe('Jiná stanice sem mezitím uložila „Jednodenní péče, doplněno“.'));
+        answer('update_billing_batch_status', () => null);
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit stav' }));
+        await waitFor(() => expect(calls('update_billing_batch_status')).toHaveLength(2));
+        const again = calls('update_billing_batch_status')[1]!.args as { input: Record<string, unknown>; read: Record<string, unknown> };
+        expect(again.input).toMatchObject({ notes: 'Jednodenní péče listopad' });
+        expect(again.read).toMatchObject({ notes: 'Jednodenní péče, doplněno', paidAmountKc: batch.paidAmountKc });
+        await replied('update_billing_batch_status');
+    });
+});
+
 describe('the month\'s end', () => {
     it('preselects the saved choices, confirms the run and links every batch made', async () => {
         answer('get_insurance_companies', () => insurers);
