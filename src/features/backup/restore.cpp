@@ -330,16 +330,22 @@ std::optional<std::string> comment_of_database(const Db& db, const std::string& 
                                  database);
 }
 
+/// Makes the mark's table in `database` where it is not. `comment`, where given, says who made the database.
+void create_mark_table(const Db& db, const std::string& database, std::string_view comment = {}) {
+    db.execute(fmt::format(
+        "CREATE TABLE IF NOT EXISTS {}.{} (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe VARCHAR(64) NOT NULL, token "
+        "VARCHAR(64) NOT NULL, stanice VARCHAR(255) NOT NULL, soubor TEXT NOT NULL, zahajena VARCHAR(32) NOT NULL, "
+        "generace CHAR(36) NOT NULL){}",
+        backticked(database), backticked(mark_table),
+        comment.empty() ? "" : " COMMENT " + connection::sql_string_literal(std::string(comment))));
+}
+
 void create_restore_database(const Db& db, const std::string& database, const std::string& created,
                              const RestoreMark& mark) {
     db.execute(fmt::format("CREATE DATABASE {}{} COMMENT {}", backticked(database), created,
                            connection::sql_string_literal(made_by_restore(mark.token))));
     const std::string table = backticked(database) + "." + backticked(mark_table);
-    db.execute(fmt::format(
-        "CREATE TABLE {} (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe VARCHAR(64) NOT NULL, token VARCHAR(64) "
-        "NOT NULL, stanice VARCHAR(255) NOT NULL, soubor TEXT NOT NULL, zahajena VARCHAR(32) NOT NULL, generace "
-        "CHAR(36) NOT NULL) COMMENT 'Databázi vytvořila obnova ze zálohy; program ji odstraní'",
-        table));
+    create_mark_table(db, database, "Databázi vytvořila obnova ze zálohy; program ji odstraní");
     db.execute("INSERT INTO " + table + " VALUES (1, ?, ?, ?, ?, ?, ?)", mark.practice, mark.token, mark.computer,
                mark.zip_path, mark.started_at_cz, mark.generation);
 }
@@ -404,11 +410,7 @@ void drop_tables_and_database(const Db& db, const std::string& practice, const s
         const auto log = log_positions(db);
         if (log && !log_replays_nothing_before(log, log->current)) {
             // Its mark says so, with the moment that the checkpoint must pass; a start or a restore drops it then.
-            db.execute(
-                fmt::format("CREATE TABLE IF NOT EXISTS {}.{} (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe "
-                            "VARCHAR(64) NOT NULL, token VARCHAR(64) NOT NULL, stanice VARCHAR(255) NOT NULL, "
-                            "soubor TEXT NOT NULL, zahajena VARCHAR(32) NOT NULL, generace CHAR(36) NOT NULL)",
-                            backticked(database), backticked(mark_table)));
+            create_mark_table(db, database);
             db.execute(fmt::format("REPLACE INTO {}.{} VALUES (1, ?, ?, '', ?, '', '')", backticked(database),
                                    backticked(mark_table)),
                        practice, std::string(emptied_token), std::to_string(log->current));
@@ -421,11 +423,7 @@ void drop_tables_and_database(const Db& db, const std::string& practice, const s
         if (error.code() != folder_not_removed) throw;
         // Marked as no restore's, so that no start finishes it again, nor tells it again.
         failure_of([&] {
-            db.execute(
-                fmt::format("CREATE TABLE IF NOT EXISTS {}.{} (id TINYINT UNSIGNED NOT NULL PRIMARY KEY, praxe "
-                            "VARCHAR(64) NOT NULL, token VARCHAR(64) NOT NULL, stanice VARCHAR(255) NOT NULL, "
-                            "soubor TEXT NOT NULL, zahajena VARCHAR(32) NOT NULL, generace CHAR(36) NOT NULL)",
-                            backticked(database), backticked(mark_table)));
+            create_mark_table(db, database);
             db.execute(fmt::format("REPLACE INTO {}.{} VALUES (1, '', ?, '', '', '', '')", backticked(database),
                                    backticked(mark_table)),
                        std::string(abandoned_token));
