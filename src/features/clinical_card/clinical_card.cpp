@@ -59,10 +59,13 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     // The lists depend on none of each other: each group of reads goes on a connection of its own where the pool has
     // one free at once, so that a card waits for its longest group rather than for every list one after another; no
     // group waits for more trips than the command's own connection. Each group fills only its own lists of the card.
-    const auto visits_and_care = [&](const Db& on) {
+    // The procedures take as long as the visits, their material and diagnoses together: a group of their own.
+    const auto procedures = [&](const Db& on) {
         rows_of(on, card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
-        rows_of(on, card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
+    };
+    const auto visits_and_material = [&](const Db& on) {
         rows_of(on, card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
+        rows_of(on, card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
         rows_of(on, card.permanent_diagnoses, visits::patient_diagnosis_row_select,
                 visits::patient_diagnosis_rows_of_patient);
     };
@@ -83,7 +86,8 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
         read_list(patient_id, card.gravidities, [&] { return patients::load_pregnancies(on, patient_id); });
         read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(on, patient_id); });
     };
-    std::future<void> care_beside = read_beside(db, visits_and_care);
+    std::future<void> procedures_beside = read_beside(db, procedures);
+    std::future<void> visits_beside = read_beside(db, visits_and_material);
     std::future<void> prescriptions_beside = read_beside(db, prescriptions_and_vaccinations);
     std::future<void> documents_beside = read_beside(db, documents_of_care);
     std::future<void> own_beside = read_beside(db, the_patients_own);
@@ -103,7 +107,8 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     bool filled = false;
     failure_of([&] { filled = fill_missing_document_contents(db, card.documents); });
     if (filled) read_list(patient_id, card.documents, documents);
-    care_beside.get();
+    procedures_beside.get();
+    visits_beside.get();
     prescriptions_beside.get();
     documents_beside.get();
     own_beside.get();
