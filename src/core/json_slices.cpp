@@ -1,5 +1,7 @@
 #include "core/json_slices.h"
 
+#include <algorithm>
+
 namespace talvoran {
 
 namespace {
@@ -15,6 +17,29 @@ bool inside_string(std::string_view text, std::size_t& at, bool& in_string) {
     else if (text[at] == '"')
         in_string = false;
     return true;
+}
+
+/// The length of the string that the text begins with, its quotes included; 0 where it does not end.
+std::size_t string_length(std::string_view text) {
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (text[at] == '\\')
+            ++at;
+        else if (text[at] == '"')
+            return at + 1;
+    }
+    return 0;
+}
+
+/// The length of the value that the text begins with; 0 where there is none.
+std::size_t value_length(std::string_view text) {
+    if (text.empty()) return 0;
+    if (text.front() == '"') return string_length(text);
+    if (text.front() == '[' || text.front() == '{') return json_bracketed_length(text);
+    // A number, true, false or null ends where the object goes on or ends.
+    const auto end = text.find_first_of(
+        ",}"
+        " \t\r\n");
+    return end == std::string_view::npos ? 0 : end;
 }
 
 }  // namespace
@@ -77,6 +102,48 @@ std::size_t json_bracketed_length(std::string_view text) {
         }
     }
     return 0;
+}
+
+std::optional<JsonMembersApart> json_members_apart(std::string_view object, const std::vector<std::string>& keys) {
+    const auto skip_space = [&](std::size_t at) {
+        const auto next = object.find_first_not_of(white_space, at);
+        return next == std::string_view::npos ? object.size() : next;
+    };
+    std::size_t at = skip_space(0);
+    if (at >= object.size() || object[at] != '{') return std::nullopt;
+    JsonMembersApart apart{"{", "{"};
+    at = skip_space(at + 1);
+    if (at < object.size() && object[at] == '}') {
+        if (skip_space(at + 1) != object.size()) return std::nullopt;
+        apart.named += '}';
+        apart.others += '}';
+        return apart;
+    }
+    while (at < object.size()) {
+        const std::size_t key_length = object[at] == '"' ? string_length(object.substr(at)) : 0;
+        if (key_length == 0) return std::nullopt;
+        const std::string_view key = object.substr(at + 1, key_length - 2);
+        const std::size_t member_start = at;
+        at = skip_space(at + key_length);
+        if (at >= object.size() || object[at] != ':') return std::nullopt;
+        at = skip_space(at + 1);
+        const std::size_t length = value_length(object.substr(at));
+        if (length == 0) return std::nullopt;
+        std::string& into = std::find(keys.begin(), keys.end(), key) != keys.end() ? apart.named : apart.others;
+        if (into.size() > 1) into += ',';
+        into += object.substr(member_start, at + length - member_start);
+        at = skip_space(at + length);
+        if (at >= object.size()) return std::nullopt;
+        if (object[at] == '}') {
+            if (skip_space(at + 1) != object.size()) return std::nullopt;
+            apart.named += '}';
+            apart.others += '}';
+            return apart;
+        }
+        if (object[at] != ',') return std::nullopt;
+        at = skip_space(at + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace talvoran

@@ -26,10 +26,27 @@ void Bridge::invoke(int id, const QString& command, const QString& arguments) {
     invokeReading(id, command, arguments, {});
 }
 
+namespace {
+
+std::vector<std::string> keys_of(const QString& keys) {
+    std::vector<std::string> split;
+    for (const QString& key : keys.split(u',', Qt::SkipEmptyParts)) split.push_back(key.toStdString());
+    return split;
+}
+
+}  // namespace
+
 void Bridge::invokeReading(int id, const QString& command, const QString& arguments, const QString& fields) {
-    std::vector<std::string> read;
-    for (const QString& key : fields.split(u',', Qt::SkipEmptyParts)) read.push_back(key.toStdString());
-    const auto answer = [this, id](Reply reply) {
+    dispatch(id, command, arguments, fields, {});
+}
+
+void Bridge::invokeLater(int id, const QString& command, const QString& arguments, const QString& later) {
+    dispatch(id, command, arguments, {}, keys_of(later));
+}
+
+void Bridge::dispatch(int id, const QString& command, const QString& arguments, const QString& fields,
+                      std::vector<std::string> later) {
+    const auto answer = [this, id, later = std::move(later)](Reply reply) {
         // Cut and converted on the command's thread, so that the window's thread only passes the parts on. The first
         // part goes as soon as it is converted: the page draws it while the rest is.
         const auto runs = reply.ok && reply.text.size() > reply_part_bytes
@@ -41,6 +58,13 @@ void Bridge::invokeReading(int id, const QString& command, const QString& argume
                 fmt::format("{{\"error\":{},\"refusal\":{}}}", to_json(reply.text), refusal_json(reply.refusal));
             post(id, {text_of(refused, false)}, false, false);
             return;
+        }
+        if (!later.empty()) {
+            // The members that the page draws first go at once; the later ones once it has drawn them.
+            if (const auto apart = json_members_apart(reply.text, later)) {
+                post(id, {text_of(apart->others, reply.rows), text_of(apart->named, reply.rows)}, true, false, 1);
+                return;
+            }
         }
         if (runs.empty()) {
             post(id, {text_of(reply.text, reply.rows)}, reply.ok, false);
@@ -57,7 +81,7 @@ void Bridge::invokeReading(int id, const QString& command, const QString& argume
     };
     // A list's first rows, sent before the command has read the rest; in rows form, as the bridge asks for it.
     const auto ahead = [this, id](std::string first) { post(id, {text_of(first, true)}, true, true); };
-    dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), answer, ahead, true, std::move(read));
+    dispatcher_.dispatch_invoke(command.toStdString(), arguments.toStdString(), answer, ahead, true, keys_of(fields));
 }
 
 QString Bridge::text_of(std::string_view text, bool rows) {
@@ -82,15 +106,15 @@ QString Bridge::array_of(std::string_view run, std::string_view keys, bool rows)
     return part;
 }
 
-void Bridge::post(int id, std::deque<QString> parts, bool ok, bool coming) {
-    queue_call(this, [this, id, parts = std::move(parts), ok, coming]() mutable {
+void Bridge::post(int id, std::deque<QString> parts, bool ok, bool coming, int at_once) {
+    queue_call(this, [this, id, parts = std::move(parts), ok, coming, at_once]() mutable {
         const auto [at, first] = pending_.try_emplace(id);
         Pending& answer = at->second;
         for (QString& part : parts) answer.parts.push_back(std::move(part));
         answer.ok = ok;
         answer.coming = coming;
         // The first parts go at once; a later one when the page has asked for it.
-        if (first) answer.asked = parts_in_flight;
+        if (first) answer.asked = at_once > 0 ? at_once : parts_in_flight;
         while (answer.asked > 0 && !answer.parts.empty()) {
             --answer.asked;
             if (!send_next(id)) return;

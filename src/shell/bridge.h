@@ -5,7 +5,9 @@
 
 #include <deque>
 #include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvoran {
 class Dispatcher;
@@ -29,6 +31,9 @@ public:
     /// As `invoke`, for a list of records of which the page reads only the fields that `fields` names, separated by
     /// commas: the records cross with those alone.
     Q_INVOKABLE void invokeReading(int id, const QString& command, const QString& arguments, const QString& fields);
+    /// As `invoke`, for a record of which the page draws first all but the members that `later` names, separated by
+    /// commas: the others come first as a part, and those named as the reply once the page asks with `nextPart`.
+    Q_INVOKABLE void invokeLater(int id, const QString& command, const QString& arguments, const QString& later);
     Q_INVOKABLE void nextPart(int id);
     /// May be called from any thread.
     void send_event(const QString& name, const QString& payload);
@@ -55,11 +60,14 @@ private:
         /// Parts that may be sent as they come: the page asked for them, or they are the first.
         int asked = 0;
     };
+    /// Runs the command and sends its reply, `later` members of a record after the rest.
+    void dispatch(int id, const QString& command, const QString& arguments, const QString& fields,
+                  std::vector<std::string> later);
     /// On the window's thread: the next part of the reply, or the reply itself; false once the reply is whole.
     bool send_next(int id);
     /// From the command's thread: parts of a reply, or the reply, to be sent from the window's after those before.
-    /// `coming` says that more parts follow.
-    void post(int id, std::deque<QString> parts, bool ok, bool coming);
+    /// `coming` says that more parts follow; `at_once` is how many parts go before the page asks for the next.
+    void post(int id, std::deque<QString> parts, bool ok, bool coming, int at_once = 0);
     /// A reply or a part as the page reads it: one in rows form is marked by `rows_mark` before it.
     static QString text_of(std::string_view text, bool rows);
     /// `[` run `]`, with the rows form's keys first where they are given.

@@ -56,5 +56,39 @@ TEST(JsonBracketedLength, EndsAtItsOwnClosingBracket) {
         EXPECT_EQ(json_bracketed_length(text), 0U) << text;
 }
 
+TEST(JsonMembersApart, PartsAnObjectByItsKeysAndLosesNothing) {
+    // Values of every kind, with brackets, commas and escaped quotes inside texts, and a key that only begins alike.
+    const json card = {{"anamnesis", {{"id", 7}, {"note", "a}, \"b\": [1"}}},
+                       {"visits", {{"#rows", {{"id", "date"}, {1, "1.2.2026"}}}}},
+                       {"prescriptions", {{"#rows", {{"id", {{"note", "],{\\"}}}, {1}, {2}}}}},
+                       {"prescriptionsCount", 2},
+                       {"done", true},
+                       {"gone", nullptr},
+                       {"price", -1.5e3}};
+    for (const int indent : {-1, 1}) {
+        const std::string text = card.dump(indent);
+        const auto apart = json_members_apart(text, {"prescriptions", "done"});
+        ASSERT_TRUE(apart.has_value()) << text;
+        const json named = json::parse(apart->named), others = json::parse(apart->others);
+        EXPECT_EQ(named, json({{"prescriptions", card["prescriptions"]}, {"done", true}}));
+        json whole = others;
+        whole.update(named);
+        EXPECT_EQ(whole, card);
+        EXPECT_FALSE(others.contains("prescriptions"));
+        EXPECT_TRUE(others.contains("prescriptionsCount"));
+    }
+    const auto none = json_members_apart(R"( {"a":1} )", {"b"});
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->named, "{}");
+    EXPECT_EQ(none->others, R"({"a":1})");
+}
+
+TEST(JsonMembersApart, GivesNothingForWhatIsNotOneObject) {
+    for (const std::string_view text : {"", "[1]", "\"{}\"", "{", "{\"a\":1", "{\"a\":}", "{\"a\" 1}", "{a:1}",
+                                        "{\"a\":1}x", "{\"a\":1,}", "{\"a\":\"}"})
+        EXPECT_FALSE(json_members_apart(text, {"a"}).has_value()) << text;
+    EXPECT_TRUE(json_members_apart("{}", {"a"}).has_value());
+}
+
 }  // namespace
 }  // namespace talvoran

@@ -173,8 +173,12 @@ const program = {
     invoke(id: number, command: string, args: string) {
         program.invokeReading(id, command, args, '');
     },
+    /// A record's members named in `later` come after the others, once the page asks for them, as the program sends them.
+    invokeLater(id: number, command: string, args: string, later: string) {
+        program.invokeReading(id, command, args, '', later.split(','));
+    },
     /// The records of a list reply with only the fields named, as the program leaves the others out.
-    invokeReading(id: number, command: string, args: string, fields: string) {
+    invokeReading(id: number, command: string, args: string, fields: string, later: string[] = []) {
         const read = fields ? fields.split(',') : null;
         const narrowed = (value: unknown) => !read || !Array.isArray(value) ? value : value.map((element: unknown) =>
             typeof element !== 'object' || element === null || Array.isArray(element) ? element
@@ -194,7 +198,12 @@ const program = {
             // hears a list put together again.
             const parts: string[] = [];
             if (Array.isArray(value)) for (let at = 0; at + 2 < value.length; at += 2) parts.push(textOf(value.slice(at, at + 2)));
-            const last = Array.isArray(value) ? textOf(value.slice(parts.length * 2)) : JSON.stringify(value);
+            let last = Array.isArray(value) ? textOf(value.slice(parts.length * 2)) : JSON.stringify(value);
+            if (later.length && typeof value === 'object' && value !== null && !Array.isArray(value)) {
+                const entries = Object.entries(value);
+                parts.push(JSON.stringify(Object.fromEntries(entries.filter(([key]) => !later.includes(key)))));
+                last = JSON.stringify(Object.fromEntries(entries.filter(([key]) => later.includes(key))));
+            }
             unasked.set(id, { parts, last });
             program.nextPart(id);
         };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { errorText, invoke, invokeInParts, onCloseRequest, readReply, refusalKind, refusedFields } from './bridge';
+import { errorText, invoke, invokeInParts, invokeLater, onCloseRequest, readReply, refusalKind, refusedFields } from './bridge';
 import { answer, closeAnswers, refusal, resetProgram, sendEvent, sent, unheardCalls, UnreadableReply } from '../../test/program';
 
 const settled = () => new Promise((done) => setTimeout(done, 0));
@@ -58,6 +58,25 @@ describe('the bridge', () => {
         answer('get_patients', () => [{ id: 9 }]);
         expect((await invokeInParts('get_patients', ['id'], () => heard.push([-1]))).map((row) => row.id)).toEqual([9]);
         expect(heard).toEqual([[1, 2], [3, 4]]);
+    });
+
+    it('hands a record over without its later members first, and then whole', async () => {
+        answer('get_patient_clinical_card', () => ({ anamnesis: { id: 7 }, visits: [{ id: 1 }], prescriptions: [{ id: 2 }], vaccinations: [] }));
+        const heard: unknown[] = [];
+        const whole = invokeLater('get_patient_clinical_card', ['prescriptions'], (first) => heard.push(first), { patientId: 7 } as never);
+        let resolved = false;
+        void whole.then(() => (resolved = true));
+        await expect(whole).resolves.toEqual({ anamnesis: { id: 7 }, visits: [{ id: 1 }], prescriptions: [{ id: 2 }], vaccinations: [] });
+        expect(heard).toEqual([{ anamnesis: { id: 7 }, visits: [{ id: 1 }], vaccinations: [] }]);
+        expect(resolved).toBe(true);
+        // A refusal is a refusal, with nothing heard first.
+        answer('get_patient_clinical_card', () => {
+            throw refusal('Pacienta mezitím smazala jiná stanice.', 'deletedElsewhere');
+        });
+        const refused = await invokeLater('get_patient_clinical_card', ['prescriptions'], (first) => heard.push(first), { patientId: 7 } as never)
+            .catch((failure: unknown) => failure);
+        expect(refusalKind(refused)).toBe('deletedElsewhere');
+        expect(heard).toHaveLength(1);
     });
 
     it('fails a call in Czech whose reply, error or part cannot be read, and keeps answering the calls after it', async () => {

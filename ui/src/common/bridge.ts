@@ -6,6 +6,7 @@ export type { Refusal, RefusedField };
 interface ProgramObject {
     invoke(id: number, command: string, args: string): void;
     invokeReading(id: number, command: string, args: string, fields: string): void;
+    invokeLater(id: number, command: string, args: string, later: string): void;
     nextPart(id: number): void;
     holdClose(): void;
     answerClose(mayClose: boolean): void;
@@ -85,6 +86,10 @@ const waiting = new Map<number, { resolve: (value: unknown) => void; reject: (re
 const parts = new Map<number, unknown[]>();
 /// Who hears a long list's parts as they come, before the whole list.
 const partHearers = new Map<number, (elements: unknown[]) => void>();
+/// A record's members heard first, before its later ones.
+const firstMembers = new Map<number, Record<string, unknown>>();
+/// Who hears them.
+const firstHearers = new Map<number, (first: Record<string, unknown>) => void>();
 const listeners = new Map<string, Set<Listener>>();
 let nextId = 1;
 let closeHandler: CloseHandler | null = null;
@@ -134,6 +139,8 @@ function unreadable(id: number, cause: unknown) {
     waiting.delete(id);
     partHearers.delete(id);
     parts.delete(id);
+    firstHearers.delete(id);
+    firstMembers.delete(id);
     call?.reject(unreadableReply(cause));
 }
 
@@ -142,6 +149,18 @@ const program = new Promise<ProgramObject>((resolve) => {
     new QWebChannel(qt.webChannelTransport, (channel) => {
         const bridge = channel.objects.talvoran;
         bridge.reply_part.connect((id, part) => {
+            if (part.charCodeAt(part.charCodeAt(0) === 35 ? 1 : 0) === 123) {
+                // A record's first members: the later ones are asked for once the frame that draws these is drawn.
+                try {
+                    const first = readReply(part) as Record<string, unknown>;
+                    firstMembers.set(id, first);
+                    firstHearers.get(id)?.(first);
+                } catch (cause) {
+                    unreadable(id, cause);
+                }
+                requestAnimationFrame(() => setTimeout(() => bridge.nextPart(id), 0));
+                return;
+            }
             try {
                 const heard = parts.get(id) ?? [];
                 const elements = readReply(part) as unknown[];
@@ -160,15 +179,18 @@ const program = new Promise<ProgramObject>((resolve) => {
             if (!call) return;
             waiting.delete(id);
             partHearers.delete(id);
+            firstHearers.delete(id);
             const heard = parts.get(id);
             parts.delete(id);
+            const first = firstMembers.get(id);
+            firstMembers.delete(id);
             try {
                 if (!ok) {
                     const { error, refusal } = JSON.parse(text) as { error: string; refusal: Refusal };
                     return call.reject(new Refused(error, refusal));
                 }
                 const value = readReply(text);
-                call.resolve(heard ? heard.concat(value) : value);
+                call.resolve(first ? { ...first, ...(value as Record<string, unknown>) } : heard ? heard.concat(value) : value);
             } catch (cause) {
                 call.reject(unreadableReply(cause));
             }
@@ -209,6 +231,23 @@ export function invokeInParts<C extends CommandName, K extends keyof Element<C> 
                 waiting.set(id, { resolve: resolve as (value: unknown) => void, reject });
                 partHearers.set(id, heard as (elements: unknown[]) => void);
                 bridge.invokeReading(id, command, JSON.stringify(args[0] ?? {}), fields.join(','));
+            }),
+    );
+}
+
+/// As `invoke` for a command that answers a record, of which a screen draws first all but the members `later`: the
+/// others come first to `heard`, and the promise resolves with the whole record once the later ones have come, after
+/// the frame that drew the first.
+export function invokeLater<C extends CommandName, K extends keyof Reply<C> & string>(
+    command: C, later: readonly K[], heard: (first: Omit<Reply<C>, K>) => void, ...args: ArgsOf<C>
+): Promise<Reply<C>> {
+    return program.then(
+        (bridge) =>
+            new Promise<Reply<C>>((resolve, reject) => {
+                const id = nextId++;
+                waiting.set(id, { resolve: resolve as (value: unknown) => void, reject });
+                firstHearers.set(id, heard as (first: Record<string, unknown>) => void);
+                bridge.invokeLater(id, command, JSON.stringify(args[0] ?? {}), later.join(','));
             }),
     );
 }

@@ -7,7 +7,11 @@ import { isAdmin, rightLevel, useSession, type Session } from './session';
 // What an area is given and how it is listed. The table of areas itself is put together above the areas, in app/,
 // and handed down through `AreaTableContext`.
 
-export type ClinicalCard = Reply<'get_patient_clinical_card'>;
+/// The card as its tabs are given it. Opened on another tab, it shows before its prescriptions have come, which only
+/// their own tab shows: they are null until then, a frame later.
+export type ClinicalCard = Omit<Reply<'get_patient_clinical_card'>, 'prescriptions'> & {
+    prescriptions: Reply<'get_patient_clinical_card'>['prescriptions'] | null;
+};
 export type PatientRow = ClinicalCard['anamnesis'];
 
 /// What a tab of the patient card is given: the card as last loaded, and a way to load it again after a change.

@@ -3,7 +3,7 @@ import type { PatientAreaProps } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, type Reply } from '../../common/bridge';
 import { ErrorLine, useSave } from '../../common/form';
-import { isChangedElsewhere } from '../../common/fresh_row';
+import { isChangedElsewhere, useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { fieldMarks } from '../../common/refusal_marks';
 import { textRefusal } from '../../common/limits';
 import './dental_cross.css';
@@ -30,9 +30,10 @@ export function DentalCross({ card, readOnly }: PatientAreaProps) {
     const setChosen = (next: { line: number; tooth: Tooth }) => { choose(next); setElsewhere(''); };
     const save = useSave();
     useEffect(() => setRows(card.dentalCross), [card]);
-    useEffect(() => {
-        invoke('get_stom_znacky').then(setMarks, (failure) => setMarksError(errorText(failure)));
-    }, []);
+    const readMarks = () => invoke('get_stom_znacky').then(setMarks, (failure) => setMarksError(errorText(failure)));
+    useEffect(() => void readMarks(), []);
+    // Read again with the card's lists after a refusal, as every read of an opened screen is.
+    useReadAgainAfterRefusal(readMarks);
     // The cross belongs to the dental card; elsewhere it is shown only on asking, or when one was recorded.
     if (session.defaultCardType !== 'Stomatolog' && !card.dentalCross.length && !anyway)
         return (

@@ -1,7 +1,7 @@
 import { render, screen } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { cardOf } from '../../../test/card';
-import { answer } from '../../../test/program';
+import { answer, replied } from '../../../test/program';
 import { LoggedIn, session } from '../../../test/session';
 import { PatientCard } from './patient_card';
 
@@ -19,5 +19,7 @@ describe('a patient card', () => {
         render(<LoggedIn as={session({ horniZalozka: upper })}><PatientCard patientId={7} tab={asked} onClose={() => {}} /></LoggedIn>);
         await screen.findByText('Dvořák', { exact: false });
         expect(await selectedTab()).toBe(shown);
+        // Opened on another tab, the card's prescriptions come after it.
+        await replied('get_patient_clinical_card');
     });
 });

@@ -1,7 +1,7 @@
 import { useLayoutEffect, useState } from 'preact/hooks';
 import { accessTo, usePatientAreas, type ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
-import { errorText, invoke } from '../../common/bridge';
+import { errorText, invoke, invokeLater } from '../../common/bridge';
 import { useReadAgainAfterRefusal } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
 import { usePlace } from '../../common/notices';
@@ -21,17 +21,23 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
     const [tab, setTab] = useState((tabs.find((area) => area.key === props.tab)
         ?? tabs.find((area) => area.title === session.horniZalozka.trim()) ?? tabs[0]!).key);
 
-    const reload = () =>
-        invoke('get_patient_clinical_card', { patientId: props.patientId }).then(
-            (loaded) => {
-                setCard(loaded);
-                setLoadError('');
-            },
+    const load = (opening: boolean) => {
+        const loaded = (read: ClinicalCard) => {
+            setCard(read);
+            setLoadError('');
+        };
+        const args = { patientId: props.patientId };
+        // Opened on another tab, the card is drawn before its prescriptions cross, which only their own tab shows.
+        const asked = opening && tab !== 'prescriptions'
+            ? invokeLater('get_patient_clinical_card', ['prescriptions'], (first) => loaded({ ...first, prescriptions: null }), args)
+            : invoke('get_patient_clinical_card', args);
+        return asked.then(loaded,
             // A patient deleted at another workstation is told as such, without the number that a person never sees.
-            (error) => setLoadError(isGone(error) ? patientGone : errorText(error)),
-        );
+            (error) => setLoadError(isGone(error) ? patientGone : errorText(error)));
+    };
+    const reload = () => load(false);
     // Asked for before the frame that draws the card's frame, so that the program reads while the page draws.
-    useLayoutEffect(() => void reload(), [props.patientId]);
+    useLayoutEffect(() => void load(true), [props.patientId]);
     // The card's lists show what a refused save found stored, beside the form that keeps what was typed.
     useReadAgainAfterRefusal(reload);
 

@@ -4,6 +4,7 @@ import { answer, answerOthers, replied, sent, refusal } from '../../../test/prog
 import { cardOf, Doctor } from '../../../test/card';
 import { offered, withPageStyle } from '../../../test/offered';
 import { PatientCard } from '../clinical_card/patient_card';
+import { Prescriptions } from './prescriptions';
 import type { PrescriptionRow } from '../../common/prescription_kind';
 
 const row = (id: number, issueTime: string): PrescriptionRow => ({
@@ -43,5 +44,21 @@ describe("a prescription printed from the card", () => {
         await replied();
         expect(sent.filter((call) => call.command === 'print_prescription_direct').map((call) => call.args.prescriptionId)).toEqual([5, 6]);
         expect(document.getElementById('prescription-panel')).toBeNull();
+    });
+});
+
+describe('the prescriptions of a card opened on another tab', () => {
+    it('show once they come after the card, the newest chosen, as when they come with it', async () => {
+        answerOthers(() => []);
+        const tab = (prescriptions: PrescriptionRow[] | null) => (
+            <Doctor><Prescriptions card={{ ...cardOf(), prescriptions }} reload={async () => {}} readOnly={false} closeCard={() => {}} /></Doctor>
+        );
+        const { rerender } = render(tab(null));
+        expect(within(document.getElementById('prescription-list')!).getByText('Načítám…')).toBeTruthy();
+        expect(document.querySelector('.detail-place')!.childElementCount).toBe(0);
+        rerender(tab([row(5, '09:30'), row(6, '10:15')]));
+        await replied();
+        expect(screen.getAllByRole('option').map((option) => option.getAttribute('aria-selected'))).toEqual(['true', 'false']);
+        expect(document.querySelector('.detail-place')!.childElementCount).toBe(1);
     });
 });

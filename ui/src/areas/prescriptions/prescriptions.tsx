@@ -1,4 +1,4 @@
-import { useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useShownUntilLeft } from '../../common/gone';
 import type { PatientAreaProps } from '../../session/areas';
 import { DataList, type Column } from '../../common/list';
@@ -37,8 +37,16 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
     const setPanel = opening.show;
     // Another prescription or panel opened over a form takes its place: what was typed there goes only on a yes.
     const choose = (next: Panel) => leaveThen(() => setPanel(next));
-    const [chosenId, setChosenId] = useState<number | null>(card.prescriptions[0]?.id ?? null);
-    const chosen = card.prescriptions.find((row) => row.id === chosenId) ?? null;
+    const rows = card.prescriptions;
+    const [chosenId, setChosenId] = useState<number | null>(rows?.[0]?.id ?? null);
+    // Prescriptions that come after the tab was opened: the newest is chosen, as when they came with the card.
+    const waited = useRef(rows === null);
+    useLayoutEffect(() => {
+        if (!rows || !waited.current) return;
+        waited.current = false;
+        setChosenId((id) => id ?? rows[0]?.id ?? null);
+    }, [rows]);
+    const chosen = rows?.find((row) => row.id === chosenId) ?? null;
     // A document that another station deleted stays with its refusal until the person leaves it.
     const place = useRef<HTMLDivElement>(null);
     const detail = useShownUntilLeft(place, chosen, chosenId);
@@ -63,7 +71,7 @@ export function Prescriptions({ card, reload, readOnly, patientGone }: PatientAr
                     <button type="button" class="quiet" id="magistraliter-templates" onClick={() => choose({ kind: 'templates' })}>Šablony magistraliter</button>
                     <button type="button" class="quiet" id="sukl-connection" onClick={() => choose({ kind: 'connection' })}>Test spojení SÚKL</button>
                 </div>
-                <DataList id="prescription-list" label="Recepty a poukazy" rows={card.prescriptions} columns={columns} rowKey={(row) => row.id}
+                <DataList id="prescription-list" label="Recepty a poukazy" rows={rows} columns={columns} rowKey={(row) => row.id}
                     empty="Pacient nemá žádný recept ani poukaz." selected={chosen} onSelect={(row) => setChosenId(row.id)}
                     onOpen={(row) => !readOnly && choose({ kind: 'edit', row })} />
                 <div class={detail.gone ? 'detail-place record-gone' : 'detail-place'} ref={place}>
