@@ -43,7 +43,7 @@ window.partsClock = {
         this.largest = '';
         transport.send = (data) => {
             const message = JSON.parse(data);
-            // invoke(id, command, args), or invokeReading(id, command, args, fields)
+            // invoke(id, command, args), invokeReading(id, command, args, fields) or invokeLater(id, command, args, later)
             if (message.type === 6 && Array.isArray(message.args) && message.args.length >= 3 && typeof message.args[1] === 'string')
                 calls[message.args[0]] = {command: message.args[1], args: message.args[2], fields: message.args[3] ?? '',
                     asked: performance.now() - began, heard: []};
@@ -427,6 +427,18 @@ int main(int argc, char** argv) {
                  page.evaluate("press('[data-patient]')");
              },
              "press('#open-patient')", "document.querySelector('#visit-list [data-visit]')"},
+            {"Recepty of the card of the 900-visit patient",
+             [&](test::DevTools& page) {
+                 if (page.evaluate("!!document.getElementById('back-to-list')") == true)
+                     page.evaluate("press('#back-to-list')");
+                 to_patients(page);
+                 page.evaluate(fmt::format("search('#search', '{}')", number));
+                 page.wait_for("document.getElementById('patient-count')?.textContent.startsWith('1 z')");
+                 page.evaluate("press('[data-patient]')");
+                 page.evaluate("press('#open-patient')");
+                 page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
+             },
+             "press('#tab-prescriptions')", "document.querySelector('#prescription-list [role=option]')"},
             {"Diář, the week",
              [&](test::DevTools& page) {
                  if (page.evaluate("!!document.getElementById('back-to-list')") == true)
@@ -582,7 +594,12 @@ int main(int argc, char** argv) {
             const auto run = [&](const Asked& each) {
                 std::size_t ahead = 0;
                 std::vector<std::string> fields;
-                if (!each.fields.empty())
+                // A record's members that the page hears after the others are no fields: the command answers whole.
+                const auto& commands = workstation.dispatcher().table().commands();
+                const auto command = commands.find(each.command);
+                const bool is_list = command != commands.end() && command->second.reply != nullptr &&
+                                     command->second.reply->kind == ValueType::list;
+                if (!each.fields.empty() && is_list)
                     for (const std::string_view field : split(each.fields, ',')) fields.emplace_back(field);
                 const Reply reply = workstation.dispatcher().run(
                     each.command, each.arguments, [&](const std::string& part) { ahead += part.size(); }, true, fields);
