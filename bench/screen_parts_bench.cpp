@@ -590,6 +590,12 @@ int main(int argc, char** argv) {
                                                               patients::in_list_order));
         std::vector<Db> bare;
         for (const auto& [name, asked] : asked_by_screen) {
+            // A screen drawn from what the page holds asks for nothing: it has no reads to stand beside.
+            if (asked.empty()) {
+                for (const auto& [program, ms] : shown_by_screen[name])
+                    fmt::print("summary: {}: {:.0f} ms, without a command; {}\n", name, ms, program);
+                continue;
+            }
             // As the window asks: in rows form, with the parts that go ahead of the reply.
             const auto run = [&](const Asked& each) {
                 std::size_t ahead = 0;
