@@ -27,13 +27,6 @@
 namespace talvoran::backup {
 namespace {
 
-std::int64_t count_of(const Db& db, std::string_view database, std::string_view table) {
-    std::int64_t count = 0;
-    const std::string in = database.empty() ? "" : fmt::format("`{}`.", replace_all(database, "`", "``"));
-    failure_of([&] { count = db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM {}`{}`", in, table)); });
-    return count;
-}
-
 std::string tool_errors(const platform::Outcome& outcome) {
     return trim(bytes_to_text_lossy(outcome.errors));
 }
@@ -142,12 +135,11 @@ TableCounts counted_rows(const DumpRowCount& rows) {
             .documents = rows.rows_of("dokumenty")};
 }
 
-TableCounts count_tables(const Db& db, std::string_view database) {
-    return {.patients = count_of(db, database, "pacienti"),
-            .visits = count_of(db, database, "navstevy"),
-            .procedures = count_of(db, database, "ambulantni_vykony"),
-            .prescriptions = count_of(db, database, "recepty"),
-            .documents = count_of(db, database, "dokumenty")};
+std::int64_t count_rows(const Db& db, std::string_view database, std::string_view table) {
+    std::int64_t count = 0;
+    const std::string in = database.empty() ? "" : fmt::format("`{}`.", replace_all(database, "`", "``"));
+    failure_of([&] { count = db.one<std::int64_t>(fmt::format("SELECT COUNT(*) FROM {}`{}`", in, table)); });
+    return count;
 }
 
 void dump_database(const ClientLogin& login, const fs::path& tool, const fs::path& file) {

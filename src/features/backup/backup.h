@@ -92,8 +92,8 @@ struct TableCounts {
     std::int64_t prescriptions = 0;
     std::int64_t documents = 0;
 };
-/// Of the connected database, or of `database`.
-TableCounts count_tables(const Db& db, std::string_view database = {});
+/// The rows of one table of the connected database, or of `database`; 0 where it cannot be counted.
+std::int64_t count_rows(const Db& db, std::string_view database, std::string_view table);
 class DumpRowCount;
 /// The same of the rows that a dump wrote.
 TableCounts counted_rows(const DumpRowCount& rows);

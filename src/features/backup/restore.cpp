@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "core/database_url.h"
 #include "core/dates.h"
@@ -146,11 +147,22 @@ std::optional<StepFailure> step_failure(const std::vector<std::string>& temporar
     }
 }
 
+/// How the loading client commits what it runs.
+enum class Commits {
+    /// Each statement on its own.
+    each_statement,
+    /// Only where the text's statements on tables commit (the dump's locking and unlocking of its tables, the
+    /// switching of their keys) and where the text itself says so: a table's rows go in one transaction, which the
+    /// server writes into the empty table in one pass and logs once, as a bare client's statements each alone do
+    /// not. A text that ends without saying so has its last rows undone.
+    as_the_text_says,
+};
+
 /// The client that runs the program's text in `database` until its first failing statement. It reads no file and
 /// runs no program, and dies with the thread that waits for it; the session is set here, and the dump cannot change
 /// it, since none of the dump's settings is sent.
 platform::Program loading_client(const ClientLogin& login, const fs::path& client, const std::string& database,
-                                 std::string_view longest_line = "1G") {
+                                 std::string_view longest_line = "1G", Commits commits = Commits::each_statement) {
     // `login` is the loader's, whose rights end at the database that it loads into.
     platform::Program load{
         .path = client,
@@ -159,8 +171,9 @@ platform::Program loading_client(const ClientLogin& login, const fs::path& clien
                       // Its line buffer ends here: longer than any statement that the server takes, none is cut.
                       fmt::format("--max-allowed-packet={}", longest_line), "--sandbox", "--binary-mode",
                       "--local-infile=0",
-                      "--init-command=SET FOREIGN_KEY_CHECKS = 0, UNIQUE_CHECKS = 0, "
-                      "SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO', time_zone = '+00:00'",
+                      fmt::format("--init-command=SET FOREIGN_KEY_CHECKS = 0, UNIQUE_CHECKS = 0, "
+                                  "SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO', time_zone = '+00:00', autocommit = {}",
+                                  commits == Commits::each_statement ? 1 : 0),
                       "--", database},
         .streams_input = true,
         .ends_with_starter = true};
@@ -929,11 +942,42 @@ LoadOutcome load_rows(const Db& db, const std::string& database, const ZipReader
     // Killed before its input ends, the client runs nothing of a statement that the reader did not finish.
     outcome.read = read_dump(
         archive, entry, reader, [&] { return feed.client_ended(); }, kill);
-    if (outcome.read.damage || outcome.read.refusal) kill();
+    if (outcome.read.damage || outcome.read.refusal)
+        kill();
+    else
+        feed.add("\nCOMMIT;\n");
     feed.finish();
     outcome.client_ended_early = feed.client_ended();
     outcome.client = client.finish();
     return outcome;
+}
+
+/// The restored rows of the tables that the summary names, each table counted on a connection of its own, so that
+/// the server counts them side by side: a table whose connection does not open is counted on `db`.
+TableCounts count_loaded_tables(const Db& db, const ClientLogin& in_loaded) {
+    TableCounts counts;
+    const std::array<std::pair<std::string_view, std::int64_t*>, 5> tables{{{"pacienti", &counts.patients},
+                                                                            {"navstevy", &counts.visits},
+                                                                            {"ambulantni_vykony", &counts.procedures},
+                                                                            {"recepty", &counts.prescriptions},
+                                                                            {"dokumenty", &counts.documents}}};
+    std::array<bool, tables.size()> counted{};
+    {
+        std::vector<std::jthread> counting;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            counting.emplace_back([&, i] {
+                failure_of([&] {
+                    const Db own = connection_to(in_loaded);
+                    *tables[i].second = count_rows(own, {}, tables[i].first);
+                    counted[i] = true;
+                });
+            });
+        }
+    }
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (!counted[i]) *tables[i].second = count_rows(db, in_loaded.database, tables[i].first);
+    }
+    return counts;
 }
 
 /// The counter of a table as the dump had it, so that no number given before comes again. The rows have already
@@ -1209,8 +1253,9 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     }
 
     std::optional<platform::Process> loading;
-    if (const auto not_started =
-            failure_of([&] { loading.emplace(loading_client(loader.login, client, names.loaded)); }))
+    if (const auto not_started = failure_of([&] {
+            loading.emplace(loading_client(loader.login, client, names.loaded, "1G", Commits::as_the_text_says));
+        }))
         refuse("Chyba při spuštění obnovy databáze (mariadb): ", {*not_started});
     std::optional<LoadOutcome> loaded;
     const auto broken = step_failure(
@@ -1248,7 +1293,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                                     : fmt::format("data zálohy nelze připravit pro tuto verzi programu: {}", cause)});
     }
     // Counted where no other station saves: once swapped, one that has logged in again may.
-    notes.counts = count_tables(db, names.loaded);
+    notes.counts = count_loaded_tables(db, in_loaded);
     bool swap_unknown = false;
     bool cut_short = false;
     if (const auto swapped = step_failure(temporary, [&] {

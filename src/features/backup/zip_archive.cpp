@@ -16,6 +16,7 @@
 #include "core/code_pages.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "features/backup/parallel_deflate.h"
 
 namespace talvoran::backup {
 namespace {
@@ -156,12 +157,15 @@ std::string readable_name(std::string_view bytes) {
     fail("archiv obsahuje soubor „{}“ dvakrát a nelze určit, který z nich platí", *twice);
 }
 
-/// What libzip needs to read a `ZipEntryStream`; the failure of its `read` waits here for `write_zip` to throw it.
+/// What libzip needs to read a `ZipEntryStream`, deflated already; the failure of its `read` waits here for
+/// `write_zip` to throw it.
 struct StreamSource {
     explicit StreamSource(const ZipEntryStream& source) : stream(source) {}
     ~StreamSource() { zip_error_fini(&error); }
 
     const ZipEntryStream& stream;
+    std::optional<ParallelDeflate> deflated;
+    bool ended = false;
     std::exception_ptr failure;
     zip_error_t error{};
 
@@ -169,23 +173,34 @@ struct StreamSource {
         auto& self = *static_cast<StreamSource*>(context);
         switch (command) {
             case ZIP_SOURCE_OPEN:
+                if (!self.deflated) self.deflated.emplace(self.stream.read, level);
+                return 0;
             case ZIP_SOURCE_CLOSE:
             case ZIP_SOURCE_FREE:
                 return 0;
             case ZIP_SOURCE_READ:
                 try {
-                    return static_cast<zip_int64_t>(self.stream.read(static_cast<char*>(data), length));
+                    const std::size_t count = self.deflated->compressed(static_cast<char*>(data), length);
+                    if (count == 0) self.ended = true;
+                    return static_cast<zip_int64_t>(count);
                 } catch (...) {
                     self.failure = std::current_exception();
                     zip_error_set(&self.error, ZIP_ER_READ, 0);
                     return -1;
                 }
             case ZIP_SOURCE_STAT: {
-                // No size: libzip then writes the entry with ZIP64 sizes, whatever length it reaches.
+                // Deflated here, so libzip copies it as it is. No size until the end: libzip then writes the entry
+                // with ZIP64 sizes, whatever length it reaches, and asks again for the size and checksum after.
                 auto* stat = static_cast<zip_stat_t*>(data);
                 zip_stat_init(stat);
                 stat->mtime = std::time(nullptr);
-                stat->valid |= ZIP_STAT_MTIME;
+                stat->comp_method = ZIP_CM_DEFLATE;
+                stat->valid |= ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+                if (self.ended) {
+                    stat->size = self.deflated->size();
+                    stat->crc = self.deflated->crc();
+                    stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_CRC;
+                }
                 return sizeof(zip_stat_t);
             }
             case ZIP_SOURCE_ERROR:
@@ -198,6 +213,8 @@ struct StreamSource {
                 return -1;
         }
     }
+
+    static constexpr int level = 6;
 };
 
 }  // namespace

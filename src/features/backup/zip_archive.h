@@ -28,7 +28,8 @@ struct ZipEntryText {
 };
 
 /// Content of unknown length, packed as `read` gives it: at most `size` bytes into `buffer`, and 0 at the end. What
-/// `read` fails with fails the archive, unchanged.
+/// `read` fails with fails the archive, unchanged. `read` is called on a thread of its own, and the content is
+/// compressed on several, so that whoever writes it waits for no compression.
 struct ZipEntryStream {
     std::string name;
     std::function<std::size_t(char* buffer, std::size_t size)> read;

@@ -698,9 +698,9 @@ TEST_F(BackupTest, EachStatementReachesTheClientOnALineOfItsOwnWithinWhatTheServ
         EXPECT_EQ(line.find(';'), line.size() - 1) << line;
         statements.push_back(fmt::format("{} {}", i + 1, line.substr(0, line.find(' ', 7))));
     }
-    // Each on the line where the dump has it, or else on the next.
-    EXPECT_THAT(statements,
-                ElementsAre("1 DELETE FROM", "2 DELETE FROM", "5 LOCK TABLES", "6 INSERT INTO", "8 UNLOCK TABLES;"));
+    // Each on the line where the dump has it, or else on the next; the load's own commit after the last.
+    EXPECT_THAT(statements, ElementsAre("1 DELETE FROM", "2 DELETE FROM", "5 LOCK TABLES", "6 INSERT INTO",
+                                        "8 UNLOCK TABLES;", "10 COMMIT;"));
 
     // A statement longer than the server takes is refused before anything changes.
     const Db root = server.connect();
