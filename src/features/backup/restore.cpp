@@ -1367,7 +1367,7 @@ Detailed unconnected_after_swap(const ClientLogin& login, const std::string& con
 
 }  // namespace
 
-std::optional<std::string> journal_refusal(const AppState& state, const DumpSurvey& survey) {
+std::optional<Detailed> journal_refusal(const AppState& state, const DumpSurvey& survey) {
     if (survey.journal.empty()) return std::nullopt;
     const auto client = find_mariadb_client_tools({"mariadb", "mysql"});
     // Without the client no restore runs, and it says so itself.
@@ -1395,7 +1395,7 @@ std::optional<std::string> journal_refusal(const AppState& state, const DumpSurv
         newest = number;
     const auto refused = failure_of([&] { judged_version(newest); });
     if (!refused) return std::nullopt;
-    return fmt::format("{} {}", sentence(*refused), left_unchanged);
+    return Detailed{fmt::format("{} {}", sentence(*refused), left_unchanged), {}};
 }
 
 DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text) {
