@@ -132,6 +132,7 @@ std::string_view refusal_kind_name(RefusalKind kind) {
         {RefusalKind::name_too_long, "nameTooLong"},
         {RefusalKind::disk_error, "diskError"},
         {RefusalKind::disk_unavailable, "diskUnavailable"},
+        {RefusalKind::damaged_archive, "damagedArchive"},
         {RefusalKind::empty_batch_skipped, "emptyBatchSkipped"},
     };
     for (const auto& [one, name] : names)
@@ -207,7 +208,9 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
     } catch (const Failure& failure) {
         return refused(failure);
     } catch (const std::exception& unexpected) {
-        return {false, fmt::format("Interní chyba příkazu {}: {}", command, unexpected.what())};
+        // The standard library's failure of a file or folder is still told by its kind.
+        return {false, fmt::format("Interní chyba příkazu {}: {}", command, unexpected.what()), false,
+                refusal_of(unexpected)};
     } catch (...) {
         return {false, fmt::format("Interní chyba příkazu {}.", command)};
     }

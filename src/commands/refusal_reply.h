@@ -37,7 +37,8 @@ struct RefusalReply {
     /// "changedElsewhere", "deletedElsewhere", "heldElsewhere", "dataReplaced", "valueRefused", "diskFull",
     /// "serverLost", "noConnection", "missingHere", "noPrinter", "timedOut", "serviceOff", a file's or folder's
     /// "fileMissing", "noPermission", "notAFolder", "isAFolder", "readOnly", "nameTooLong", "diskError",
-    /// "diskUnavailable", "emptyBatchSkipped" (nothing to bill, no batch made), or "other".
+    /// "diskUnavailable", "damagedArchive" (no zip, cut short or damaged), "emptyBatchSkipped" (nothing to bill, no
+    /// batch made), or "other".
     std::string kind;
     std::vector<RefusedFieldReply> fields;
     /// The sentence of its kind whole, without the words of the steps that led it; empty where none was said.

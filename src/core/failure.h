@@ -47,6 +47,8 @@ enum class RefusalKind {
     disk_error,
     /// A network or removable disk that is not there.
     disk_unavailable,
+    /// An archive that cannot be read as one: no zip, cut short, or its contents damaged.
+    damaged_archive,
     /// A batch asked for only if there is something to bill, which there was not: nothing was made.
     empty_batch_skipped,
 };
@@ -159,11 +161,9 @@ template <class... Args>
     fail_as(RefusalKind::deleted_elsewhere, fmt::format(text, std::forward<Args>(args)...));
 }
 
-/// The refusal that `cause` carries, none where it is no `Failure`.
-inline Refusal refusal_of(const std::exception& cause) {
-    const auto* failure = dynamic_cast<const Failure*>(&cause);
-    return failure ? failure->refusal() : Refusal{};
-}
+/// The refusal that `cause` carries: a `Failure`'s own; of the standard library's failure of a file or folder, what
+/// its error number tells, naming its path; none for any other.
+Refusal refusal_of(const std::exception& cause);
 
 template <class... Args>
 [[noreturn]] void fail(fmt::format_string<Args...> text, Args&&... args) {

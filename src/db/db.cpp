@@ -51,6 +51,12 @@ Db Db::naming_fields(std::shared_ptr<const FieldNames> names) const {
     return naming;
 }
 
+Db Db::naming_line(std::string_view list, std::string line) const {
+    Db naming = *this;
+    naming.line_at_ = std::make_shared<const LineAt>(LineAt{std::string(list), std::move(line)});
+    return naming;
+}
+
 namespace {
 
 /// A statement that changes rows: its first word.
@@ -89,7 +95,8 @@ void Db::throw_described(const DbError& cause, std::string_view sql, std::option
     if (held_not_done_ && !passes_over_ && is_refused_value(cause.code()) && !cause.told_in_czech()) {
         // The schema is read by a handle that tells nothing, so that its own failure is only passed over.
         Db schema(pool_, connection_);
-        throw refused_value(cause, not_done, written_table(sql), field_names_.get(), &schema).led_by(description_);
+        throw refused_value(cause, not_done, written_table(sql), field_names_.get(), &schema, line_at_.get())
+            .led_by(description_);
     }
     throw cause.led_by(description_);
 }

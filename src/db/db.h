@@ -18,6 +18,7 @@ namespace talvoran {
 
 class Connection;
 class FieldNames;
+struct LineAt;
 class Pool;
 
 /// The connection that a command works with. Copies share it; it goes back to its pool with the last of them.
@@ -45,6 +46,9 @@ public:
     /// field by `names` where they know it, and what was not done as `telling_held` gives it; the server's words
     /// follow. Without `telling_held` the server's words stand alone.
     [[nodiscard]] Db naming_fields(std::shared_ptr<const FieldNames> names) const;
+    /// The same connection, writing one line of `list`: a value refused in a field of that list is named at the line,
+    /// "items.12.amount", by `line` (see `line_of`), so that the form marks it there.
+    [[nodiscard]] Db naming_line(std::string_view list, std::string line) const;
 
     template <class... Values>
     Written execute(std::string_view sql, const Values&... values) const {
@@ -179,6 +183,8 @@ private:
     /// alone.
     std::shared_ptr<const std::function<std::string_view()>> held_not_done_;
     std::shared_ptr<const FieldNames> field_names_;
+    /// The list and the line that a refused value is named at, where one line is written.
+    std::shared_ptr<const LineAt> line_at_;
     /// A step that may fail without harm: a value that the server refuses stays in the server's words.
     bool passes_over_ = false;
     /// The data mark that writes are meant for, if they are guarded.

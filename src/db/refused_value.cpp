@@ -127,6 +127,10 @@ std::optional<RefusedField> FieldNames::of(std::string_view table, std::string_v
                         is_screen_name(best->label) ? best->label : std::string(), std::nullopt};
 }
 
+std::string line_of(std::optional<std::int64_t> id, std::size_t& added) {
+    return id && *id > 0 ? std::to_string(*id) : fmt::format("-{}", ++added);
+}
+
 bool is_refused_value(unsigned code) {
     switch (code) {
         case ER_DUP_ENTRY:
@@ -174,13 +178,15 @@ std::string written_table(std::string_view sql) {
 }
 
 DbError refused_value(const DbError& cause, std::string_view not_done, std::string_view table, const FieldNames* names,
-                      const Db* schema) {
+                      const Db* schema, const LineAt* line) {
     const std::string& message = cause.server_message();
     const std::string server_words = cause.server_words();
     std::vector<RefusedField> named;
     const auto name_of = [&](std::string_view in, std::string_view column) {
         auto field = names == nullptr ? std::nullopt : names->of(in, column);
         if (!field) return std::string();
+        if (line != nullptr && field->key.starts_with(line->list + "."))
+            field->key.insert(line->list.size() + 1, line->line + ".");
         named.push_back(*field);
         return field->label;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,16 @@ private:
     std::vector<std::tuple<std::string, const std::vector<ComparedField>*, std::string>> tables_;
 };
 
+/// The line of a list that a statement writes: its list's key and the line's, a stored line's id or, for a line that
+/// the save adds, "-N", the N-th line added, counted from 1 in the order sent.
+struct LineAt {
+    std::string list;
+    std::string line;
+};
+
+/// How a refusal names a line that a save writes: a stored line by its id, the N-th that it adds by "-N".
+std::string line_of(std::optional<std::int64_t> id, std::size_t& added);
+
 /// A duplicate of a unique key, a value too long or out of range, a date that the calendar has not, a null where none
 /// may be, a row that another still refers to or a reference to none, a failed check: a value of the statement that
 /// the server refused.
@@ -40,8 +51,9 @@ std::string written_table(std::string_view sql);
 /// The refusal of a value that the server refused, in Czech: what was wrong, naming the field by `names` where they
 /// know it, and `not_done` (a clause of error.h); the server's words follow. `table` is the one that the statement
 /// wrote; `schema`, where given, reads what the server knows of it (a key's columns, a text's length). The fields
-/// named travel with it; a cause that is no refused value comes back as it is.
+/// named travel with it, a field of the list that `line` writes named at that line; a cause that is no refused value
+/// comes back as it is.
 DbError refused_value(const DbError& cause, std::string_view not_done, std::string_view table, const FieldNames* names,
-                      const Db* schema);
+                      const Db* schema, const LineAt* line = nullptr);
 
 }  // namespace talvoran

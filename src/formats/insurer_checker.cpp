@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "core/dates.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "formats/zip_refusal.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 
@@ -66,7 +68,9 @@ void extract(const fs::path& archive, const fs::path& stage) {
         zip_error_init_with_code(&error, code);
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
-        fail("{}", text);
+        // The library's words, told by their kind.
+        throw Failure(text,
+                      zip_refusal(code, errno, code == ZIP_ER_OPEN || code == ZIP_ER_READ ? ZIP_ET_SYS : ZIP_ET_NONE));
     }
     const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
     // All names are checked before anything is written.
@@ -94,7 +98,7 @@ void extract(const fs::path& archive, const fs::path& stage) {
         platform::create_folders(target.parent_path());
         const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
             zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0), &zip_fclose);
-        if (!file) fail("{}", zip_strerror(zip.get()));
+        if (!file) throw Failure(zip_strerror(zip.get()), zip_refusal(zip_get_error(zip.get())));
         // Written as it comes: an entry is never held whole.
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         if (!out) fail("nelze zapsat {}", target.string());
@@ -104,7 +108,7 @@ void extract(const fs::path& archive, const fs::path& stage) {
             if (written > limit) too_large();
             out.write(buffer.data(), read);
         }
-        if (read < 0) fail("{}", zip_file_strerror(file.get()));
+        if (read < 0) throw Failure(zip_file_strerror(file.get()), zip_refusal(zip_file_get_error(file.get())));
         out.close();
         if (!out) fail("nelze zapsat {}", target.string());
     }

@@ -76,7 +76,7 @@ TEST_F(RefusedValues, ALinesValueAndAKeyAreToldByTheirFields) {
         {"save_patient_prescription",
          {{"input", {{"patientId", patient}, {"items", {{{"name", std::string(300, 'P')}}}}}}},
          "Název",
-         "items.name"},
+         "items.-1.name"},
         {"save_patient_cash_receipt",
          {{"input", input_of("save_patient_cash_receipt", {{"patientId", patient},
                                                            {"workplaceId", 1},
@@ -97,6 +97,45 @@ TEST_F(RefusedValues, ALinesValueAndAKeyAreToldByTheirFields) {
         ASSERT_FALSE(reply.refusal.fields.empty());
         EXPECT_EQ(reply.refusal.fields.front().key, c.key);
         // A table that the command's first use makes is no row stored.
+        const auto after = checksums();
+        for (const auto& [table, sum] : before) EXPECT_EQ(after.at(table), sum) << table;
+    }
+}
+
+// A value refused in a line is named at the line, so that its form marks it there: a stored line by its id, a line
+// that the save adds by its place among those added.
+TEST_F(RefusedValues, ALinesValueIsNamedAtItsLine) {
+    const std::int64_t patient = add_patient("Dvořáková", "");
+    const json prescription =
+        call("save_patient_prescription", {{"input", {{"patientId", patient}, {"items", {{{"name", "Paralen"}}}}}}});
+    const std::int64_t item = db.one<std::int64_t>("SELECT CAST(id AS SIGNED) FROM recept_polozky WHERE recept_id = ?",
+                                                   prescription["id"].get<std::int64_t>());
+    struct Case {
+        std::string command;
+        json input;
+        std::string key;
+    };
+    const std::vector<Case> cases = {
+        {"create_patient_visit",
+         {{"patientId", patient},
+          {"date", "2024-03-05"},
+          {"zulpItems",
+           {{{"code", "0000502"}, {"quantity", "1"}}, {{"code", "0000503"}, {"quantity", "1000000000000"}}}}},
+         "zulpItems.-2.quantity"},
+        {"save_patient_prescription",
+         {{"id", prescription["id"]},
+          {"patientId", patient},
+          {"items", {{{"id", item}, {"name", std::string(300, 'P')}}}}},
+         fmt::format("items.{}.name", item)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto before = checksums();
+        const Reply reply = workstation.run(c.command, {{"input", c.input}});
+        ASSERT_FALSE(reply.ok);
+        EXPECT_EQ(reply.refusal.kind, RefusalKind::value_refused) << reply.text;
+        ASSERT_FALSE(reply.refusal.fields.empty()) << reply.text;
+        EXPECT_EQ(reply.refusal.fields.front().key, c.key);
         const auto after = checksums();
         for (const auto& [table, sum] : before) EXPECT_EQ(after.at(table), sum) << table;
     }

@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 namespace talvoran::test {
 namespace {
 
@@ -62,6 +66,31 @@ TEST(FailureTest, AFileFailureIsOfItsErrorNumbersKindWithItsPath) {
     // A number of no file's cause names no path.
     EXPECT_EQ(file_refusal(EINTR, "/tmp").kind, RefusalKind::other);
     EXPECT_TRUE(file_refusal(EINTR, "/tmp").fields.empty());
+}
+
+// The standard library's failure of a file or folder, said again by a step, is of its error number's kind with its
+// path: a folder where a file is looked for, a file where a folder is made.
+TEST(FailureTest, AFileSystemFailureSaidAgainIsOfItsErrorNumbersKind) {
+    const auto folder = std::filesystem::temp_directory_path() / "talvoran-failure-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder / "soubor") << "x"; }
+    const std::pair<std::function<void()>, RefusalKind> cases[] = {
+        {[&] { (void)std::filesystem::file_size(folder / "chybi"); }, RefusalKind::file_missing},
+        {[&] { std::filesystem::create_directories(folder / "soubor" / "slozka"); }, RefusalKind::not_a_folder},
+    };
+    for (const auto& [step, kind] : cases) {
+        try {
+            on_failure("Nelze připravit složku: ", step);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_THAT(failure.what(), testing::StartsWith("Nelze připravit složku: "));
+            EXPECT_EQ(failure.refusal().kind, kind) << failure.what();
+            ASSERT_EQ(failure.refusal().fields.size(), 1u);
+            EXPECT_THAT(*failure.refusal().fields[0].stored, testing::StartsWith((folder / "").string()));
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -785,6 +785,27 @@ const std::vector<RefusedSave> refused_saves = {
       "jen děti"},
      "noticed('Poznámka uložena.')",
      "jen ráno"},
+    // A value that the database refuses in a line (a check that the server holds, made once the form is open) is
+    // marked at that line's field, which takes the focus; saved again, it is refused again. Last: the check stays.
+    {{"visit-line-value-refused",
+      "talvoran.invoke('create_patient_visit', {input: {patientId: PATIENT, workplaceId: 1, date: '2026-12-05', time:"
+      " '09:00', primaryDiagnosis: 'J06.9', procedures: [{code: '09513', count: 1}]}})",
+      {"press('#tab-visits')", "press('#visit-list [data-edit]')"},
+      "!!document.querySelector('#visit-form [aria-label=\"Počet výkonu 09513\"]')",
+      "ALTER TABLE ambulantni_vykony ADD CONSTRAINT pocet_nejvyse_dva CHECK (pocet <= 2)",
+      "type('#visit-form [aria-label=\"Počet výkonu 09513\"]', '3')",
+      "#save-visit",
+      "textOf('#visit-form .error').includes('Hodnota v poli „Počet“ není dovolená; nic se neuložilo.') && "
+      "document.activeElement === document.querySelector('#visit-form [aria-label=\"Počet výkonu 09513\"]') && "
+      "document.activeElement.getAttribute('aria-invalid') === 'true' && document.activeElement.value === '3' && "
+      "textOf('#visit-form .line-mark') === 'Tuto hodnotu databáze nepřijala; proč, stojí u tlačítka.'",
+      "SELECT pocet FROM ambulantni_vykony WHERE kod_vykonu = '09513' AND datum = '2026-12-05'",
+      "1",
+      true},
+     // The procedure outside the workplace's list is asked about again.
+     "(document.getElementById('question-yes')?.click() ?? true) && "
+     "textOf('#visit-form .error').includes('Hodnota v poli „Počet“ není dovolená')",
+     "1"},
 };
 
 // The refusal shown in the form's own box, the field marked and holding what was typed.

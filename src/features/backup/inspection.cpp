@@ -80,7 +80,8 @@ DbBackupInspection inspect_backup_zip(Call& call, const std::string& zip_path_te
              survey.stopped.refusal->ends_with('.') ? "" : ".");
     // The journal's version too, from the same reading, in the restore's words.
     if (db) {
-        if (const auto refused = journal_refusal(call.state(), survey)) fail("Ze zálohy nelze obnovit: {}", *refused);
+        if (const auto refused = journal_refusal(call.state(), survey))
+            throw Failure(led_by("Ze zálohy nelze obnovit: ", *refused));
     }
     if (db) inspection.tables_not_in_backup = practice_tables_not_in(*db, database, survey);
     inspection.manifest = manifest_of(*reader, names);

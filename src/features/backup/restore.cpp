@@ -60,6 +60,15 @@ template <class... Args>
     throw Failure(fmt::format(text, std::forward<Args>(args)...), left_as_it_was());
 }
 
+/// The same, of the kind that `cause` tells (an archive damaged, a file that the system refused), with its path.
+template <class... Args>
+[[noreturn]] void fail_unchanged_by(const std::exception& cause, fmt::format_string<Args...> text, Args&&... args) {
+    const Refusal told = refusal_of(cause);
+    Refusal refusal = left_as_it_was(told.kind);
+    refusal.fields.insert(refusal.fields.end(), told.fields.begin(), told.fields.end());
+    throw Failure(fmt::format(text, std::forward<Args>(args)...), std::move(refusal));
+}
+
 /// A cause, ended as a sentence, before what the restore adds.
 std::string sentence(std::string cause) {
     if (!cause.ends_with('.')) cause += '.';
@@ -1412,7 +1421,7 @@ Detailed unconnected_after_swap(const ClientLogin& login, const std::string& con
 
 }  // namespace
 
-std::optional<std::string> journal_refusal(const AppState& state, const DumpSurvey& survey) {
+std::optional<Detailed> journal_refusal(const AppState& state, const DumpSurvey& survey) {
     if (survey.journal.empty()) return std::nullopt;
     const auto client = find_mariadb_client_tools({"mariadb", "mysql"});
     // Without the client no restore runs, and it says so itself.
@@ -1440,7 +1449,7 @@ std::optional<std::string> journal_refusal(const AppState& state, const DumpSurv
         newest = number;
     const auto refused = failure_of([&] { judged_version(newest); });
     if (!refused) return std::nullopt;
-    return fmt::format("{} {}", sentence(*refused), left_unchanged);
+    return Detailed{fmt::format("{} {}", sentence(*refused), left_unchanged), {}};
 }
 
 DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text) {
@@ -1457,11 +1466,13 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
         const std::optional<Db> own = call.has_database() ? std::optional(call.db()) : std::nullopt;
         // The archive's structure is checked as it opens, each entry's checksum as it is read.
         std::optional<ZipReader> archive;
-        if (const auto unreadable = failure_of([&] { archive.emplace(zip_path); }))
-            fail_unchanged("{}{} {}", unpacking_failed, sentence(*unreadable), left_unchanged);
         std::optional<std::string> entry;
-        if (const auto damaged = failure_of([&] { entry = dump_entry_of(archive->names()); }))
-            fail_unchanged("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
+        try {
+            archive.emplace(zip_path);
+            entry = dump_entry_of(archive->names());
+        } catch (const std::runtime_error& unreadable) {
+            fail_unchanged_by(unreadable, "{}{} {}", unpacking_failed, sentence(unreadable.what()), left_unchanged);
+        }
         if (!entry)
             fail_unchanged("Rozbalený ZIP soubor neobsahuje žádný databázový soubor (.sql). {}", left_unchanged);
         // A damaged entry beside the dump makes the archive damaged, as its inspection says; the dump's own

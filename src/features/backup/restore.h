@@ -7,6 +7,7 @@
 
 #include "commands/app_state.h"
 #include "commands/call.h"
+#include "core/failure.h"
 #include "features/backup/dump_survey.h"
 #include "records/record.h"
 
@@ -44,8 +45,8 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path);
 
 /// What the restore would refuse of the dump's journal (a schema version that this program does not know), read as
 /// the restore reads it and told in the restore's words, ending with the practice unchanged; nothing where the
-/// restore would take it.
-std::optional<std::string> journal_refusal(const AppState& state, const DumpSurvey& survey);
+/// restore would take it. The server's or the client's words stay apart as its detail.
+std::optional<Detailed> journal_refusal(const AppState& state, const DumpSurvey& survey);
 
 /// How long a start waits for a restore found past its swap, running elsewhere or dead with its last statement still
 /// carried out by the server: it only drops the copy of the earlier data, which may take long.

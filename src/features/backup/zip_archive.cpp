@@ -17,6 +17,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "features/backup/parallel_deflate.h"
+#include "formats/zip_refusal.h"
 
 namespace talvoran::backup {
 namespace {
@@ -113,6 +114,19 @@ std::string czech_cause(zip_error_t* error) {
     return czech_cause(zip_error_code_zip(error), zip_error_code_system(error), zip_error_system_type(error));
 }
 
+/// Fails with the archive's cause in Czech, told by its kind too.
+[[noreturn]] void fail_archive(int code, int system_code = 0, int system_type = ZIP_ET_NONE) {
+    throw Failure(czech_cause(code, system_code, system_type), zip_refusal(code, system_code, system_type));
+}
+[[noreturn]] void fail_archive(zip_error_t* error) {
+    fail_archive(zip_error_code_zip(error), zip_error_code_system(error), zip_error_system_type(error));
+}
+
+/// Fails with `text`, of an archive that is damaged.
+[[noreturn]] void fail_damaged(std::string text) {
+    throw Failure(std::move(text), Refusal{.kind = RefusalKind::damaged_archive});
+}
+
 /// A file that starts as a zip but whose end is missing was cut short, on copying or since.
 bool starts_as_zip(const fs::path& file) {
     const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
@@ -127,7 +141,7 @@ using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
 Entry open_entry(zip_t* archive, zip_uint64_t index) {
     Entry entry(zip_fopen_index(archive, index, 0));
-    if (!entry) fail("{}", czech_cause(zip_get_error(archive)));
+    if (!entry) fail_archive(zip_get_error(archive));
     return entry;
 }
 
@@ -151,7 +165,7 @@ std::string readable_name(std::string_view bytes) {
             if (name && !seen.insert(name).second) twice = readable_name(name);
         }
     }
-    if (!twice) fail("archiv ZIP je poškozený: obsahuje dva soubory stejného jména");
+    if (!twice) fail_damaged("archiv ZIP je poškozený: obsahuje dva soubory stejného jména");
     if (to_lower(*twice).ends_with(".sql"))
         fail("archiv obsahuje databázový soubor „{}“ dvakrát a nelze určit, který z nich je záloha", *twice);
     fail("archiv obsahuje soubor „{}“ dvakrát a nelze určit, který z nich platí", *twice);
@@ -223,7 +237,7 @@ void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, c
                const std::vector<ZipEntryStream>& streams) {
     int code = 0;
     zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) fail("{}", czech_cause(code, errno, ZIP_ET_SYS));
+    if (!archive) fail_archive(code, errno, ZIP_ET_SYS);
     const auto added = [&](zip_source_t* source, const std::string& name) {
         if (!source) return;
         const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
@@ -243,12 +257,15 @@ void write_zip(const fs::path& target, const std::vector<ZipEntryFile>& files, c
     for (const auto& text : texts)
         added(zip_source_buffer(archive, text.content.data(), text.content.size(), 0), text.name);
     const auto discarded = [&] {
-        const std::string cause = czech_cause(zip_get_error(archive));
+        zip_error_t* error = zip_get_error(archive);
+        const std::string cause = czech_cause(error);
+        const Refusal refusal =
+            zip_refusal(zip_error_code_zip(error), zip_error_code_system(error), zip_error_system_type(error));
         zip_discard(archive);
         for (const auto& source : sources) {
             if (source.failure) std::rethrow_exception(source.failure);
         }
-        fail("{}", cause);
+        throw Failure(cause, refusal);
     };
     // The entries are read only now, while the archive is written.
     const auto entries = files.size() + texts.size() + streams.size();
@@ -272,8 +289,8 @@ ZipReader::ZipReader(const fs::path& archive) {
     const int system = errno;
     if (code == ZIP_ER_EXISTS) fail_on_a_name_held_twice(archive);
     if (code == ZIP_ER_NOZIP && starts_as_zip(archive))
-        fail("archiv ZIP je neúplný, chybí jeho konec (soubor byl zřejmě uložen nebo zkopírován jen zčásti)");
-    fail("{}", czech_cause(code, system, code == ZIP_ER_OPEN || code == ZIP_ER_READ ? ZIP_ET_SYS : ZIP_ET_NONE));
+        fail_damaged("archiv ZIP je neúplný, chybí jeho konec (soubor byl zřejmě uložen nebo zkopírován jen zčásti)");
+    fail_archive(code, system, code == ZIP_ER_OPEN || code == ZIP_ER_READ ? ZIP_ET_SYS : ZIP_ET_NONE);
 }
 
 ZipReader::~ZipReader() {
@@ -301,10 +318,10 @@ void ZipReader::read(const std::string& name, std::uint64_t limit,
 void ZipReader::read_at(std::uint64_t index, std::uint64_t limit,
                         const std::function<bool(std::string_view)>& seen) const {
     const auto too_large = [&] {
-        fail(
-            "soubor v archivu se rozbaluje do velikosti, jakou žádná záloha nemá (více než {} MB); archiv je "
-            "poškozený nebo podvržený",
-            limit >> 20);
+        fail_damaged(
+            fmt::format("soubor v archivu se rozbaluje do velikosti, jakou žádná záloha nemá (více než {} MB); archiv "
+                        "je poškozený nebo podvržený",
+                        limit >> 20));
     };
     zip_stat_t stat;
     if (zip_stat_index(archive_, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
@@ -314,7 +331,7 @@ void ZipReader::read_at(std::uint64_t index, std::uint64_t limit,
     std::uint64_t unpacked = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), buffer.data(), buffer.size());
-        if (read < 0) fail("{}", czech_cause(zip_file_get_error(entry.get())));
+        if (read < 0) fail_archive(zip_file_get_error(entry.get()));
         if (read == 0) break;
         unpacked += static_cast<std::uint64_t>(read);
         // The size that the archive states is the archive's word only.
@@ -346,7 +363,7 @@ std::optional<std::string> ZipReader::read_small(const std::string& name, std::s
     std::size_t filled = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), content.data() + filled, content.size() - filled);
-        if (read < 0) fail("{}", czech_cause(zip_file_get_error(entry.get())));
+        if (read < 0) fail_archive(zip_file_get_error(entry.get()));
         if (read == 0) break;
         filled += static_cast<std::size_t>(read);
         if (filled > limit) return std::nullopt;

@@ -13,6 +13,7 @@
 #include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/error.h"
+#include "db/refused_value.h"
 #include "db/transaction.h"
 #include "features/billing/batch_rules.h"
 #include "features/billing/billing_lock.h"
@@ -333,15 +334,17 @@ void compare_stored(const Db& db, SettledDocument& saved, const UpdateBillingDoc
     }
 }
 
-/// Writes each line over its row by its id, or as a new row where it has none.
+/// Writes each line over its row by its id, or as a new row where it has none; a value refused is named at its line.
 template <class Line>
 void write_lines(const Db& db, const LineKind& kind, std::int64_t document, const std::vector<Line>& lines,
                  const std::function<Assignments(const Line&)>& values) {
+    std::size_t added = 0;
     for (const Line& line : lines) {
+        const Db at = db.naming_line(kind.list, line_of(line.id, added));
         if (line.id) {
-            db.update(kind.table, values(line), "id = ? AND doklad_id = ?", *line.id, document);
+            at.update(kind.table, values(line), "id = ? AND doklad_id = ?", *line.id, document);
         } else {
-            db.insert(kind.table, values(line));
+            at.insert(kind.table, values(line));
         }
     }
 }

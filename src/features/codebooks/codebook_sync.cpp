@@ -73,7 +73,7 @@ private:
     void handle_entry(const CodebookManifestEntry& entry);
     bool fetch_entry(const CodebookManifestEntry& entry, const fs::path& target);
     void run_register_step(const PublicRegister& step);
-    std::string summary(std::int64_t total) const;
+    Detailed summary(std::int64_t total) const;
     std::string base_url() const {
         std::string url = trim(manifest_->base_url);
         while (url.ends_with('/')) url.pop_back();
@@ -179,7 +179,9 @@ ExternalCodebookSyncResult SyncRun::run(const std::optional<std::string>& source
     result.versions = list_external_codebook_versions(db_);
     for (const CodebookVersion& version : result.versions) result.total_rows += version.row_count;
     result.updated_count = updated_;
-    result.summary_message = summary(result.total_rows);
+    const Detailed said = summary(result.total_rows);
+    result.summary_message = said.text;
+    result.summary_detail = said.detail;
     result.vzp_data_interface_version = data_interface_version_;
     result.local_folder = local_folder.string();
     result.from_local_folder = !remote_;
@@ -287,7 +289,7 @@ void SyncRun::run_register_step(const PublicRegister& step) {
     ++updated_;
 }
 
-std::string SyncRun::summary(std::int64_t total) const {
+Detailed SyncRun::summary(std::int64_t total) const {
     std::string text;
     if (updated_ > 0)
         text = fmt::format("{} {} z {} ({} již {}). Celkem {} v MariaDB.",
@@ -313,20 +315,20 @@ std::string SyncRun::summary(std::int64_t total) const {
         for (const FailedCodebook& each : failed_) codes.push_back(each.code);
         text += fmt::format(" Nepodařilo se aktualizovat: {}.", join(codes, ", "));
         if (out_of_temporary_space_) {
-            text = with_detail(text +
+            return with_detail(text +
                                    " Databázovému serveru došlo místo pro jeho dočasné soubory (jeho dočasná "
                                    "složka je plná); tyto číselníky zůstaly beze změny. Uvolněte místo v dočasné "
                                    "složce databázového serveru (nastavení tmpdir) a aktualizaci spusťte znovu.",
                                *out_of_temporary_space_);
         } else if (out_of_disk_space_) {
-            text = with_detail(text +
+            return with_detail(text +
                                    " Databázový server nemohl zapsat svůj soubor, nejčastěji proto, že je jeho disk "
                                    "plný; tyto číselníky zůstaly beze změny. Uvolněte místo na disku databázového "
                                    "serveru a aktualizaci spusťte znovu.",
                                *out_of_disk_space_);
         }
     }
-    return text;
+    return {text, {}};
 }
 
 }  // namespace

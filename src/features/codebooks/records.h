@@ -82,6 +82,8 @@ struct ExternalCodebookSyncResult {
     std::uint64_t updated_count = 0;
     std::int64_t total_rows = 0;
     std::string summary_message;
+    /// The server's words that the summary ends with, apart; empty where it ends with none.
+    std::string summary_detail;
     std::string vzp_data_interface_version;
     std::vector<CodebookVersion> versions;
     /// Where the local mode looks for the codebook files, whichever mode ran, so that the screen can say where to put
@@ -94,6 +96,7 @@ struct ExternalCodebookSyncResult {
         f.field("updatedCount", updated_count);
         f.field("totalRows", total_rows);
         f.field("summaryMessage", summary_message);
+        f.field("summaryDetail", summary_detail);
         f.field("vzpDataInterfaceVersion", vzp_data_interface_version);
         f.field("versions", versions);
         f.field("localFolder", local_folder);

@@ -15,6 +15,7 @@
 #include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/record_gone.h"
+#include "db/refused_value.h"
 #include "db/transaction.h"
 #include "features/patients/patient_lock.h"
 #include "features/patients/record_counts.h"
@@ -261,8 +262,9 @@ Assignments item_assignments(const ItemColumns& item) {
             {"iplp_json", item.iplp_json}};
 }
 
-void write_item(const Db& db, std::int64_t prescription_id, std::int64_t patient_id, const ItemColumns& item,
-                bool is_stored) {
+void write_item(const Db& on, std::int64_t prescription_id, std::int64_t patient_id, const ItemColumns& item,
+                bool is_stored, std::size_t& added) {
+    const Db db = on.naming_line("items", line_of(is_stored ? item.id : std::nullopt, added));
     Assignments values = item_assignments(item);
     if (is_stored) {
         db.on_failure("Chyba při úpravě položky receptu: ")
@@ -502,12 +504,13 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
             for (const auto id : stored)
                 if (!staying.contains(id))
                     items_db.execute("DELETE FROM recept_polozky WHERE recept_id = ? AND id = ?", prescription_id, id);
+            std::size_t added = 0;
             for (const auto& item : merged) {
                 if (item.origin == MergedMember::Origin::stored) continue;
                 ItemColumns columns = item_columns(item.member, is_voucher);
                 columns.id = item.key;
-                write_item(db, prescription_id, input.patient_id, columns,
-                           item.origin == MergedMember::Origin::changed);
+                write_item(db, prescription_id, input.patient_id, columns, item.origin == MergedMember::Origin::changed,
+                           added);
             }
         }
         std::vector<std::int64_t> dropped;
@@ -530,8 +533,9 @@ PrescriptionRow save_patient_prescription(Call& call, SavePatientPrescriptionInp
     }
     // Without what was read, the items go as sent; a line of another prescription is taken as a new one rather than
     // lost.
+    std::size_t added = 0;
     for (const ItemColumns& item : is_change&& read ? std::vector<ItemColumns>() : items)
-        write_item(db, prescription_id, input.patient_id, item, item.id && stored_items.contains(*item.id));
+        write_item(db, prescription_id, input.patient_id, item, item.id && stored_items.contains(*item.id), added);
     patients::count_again(db, input.patient_id);
     transaction.commit();
 

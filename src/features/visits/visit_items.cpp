@@ -11,6 +11,7 @@
 #include "db/compared_list.h"
 #include "db/compared_save.h"
 #include "db/error.h"
+#include "db/refused_value.h"
 #include "features/visits/care_rules.h"
 
 namespace talvoran::visits {
@@ -185,9 +186,12 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
     return lines;
 }
 
-/// Writes a line over its stored row, which the merge locked, taking it into this visit; or adds it.
-void write_line(const Db& db, const LineKind& kind, const VisitItems& visit, const PatientBilling& patient,
-                const std::optional<std::int64_t>& id, const std::string& code, Assignments values) {
+/// Writes a line over its stored row, which the merge locked, taking it into this visit; or adds it, the `added`-th.
+/// A value refused is named at its line.
+void write_line(const Db& on, const LineKind& kind, const VisitItems& visit, const PatientBilling& patient,
+                const std::optional<std::int64_t>& id, const std::string& code, Assignments values,
+                std::size_t& added) {
+    const Db db = on.naming_line(kind.list, line_of(id, added));
     if (id) {
         db.on_failure(fmt::format(fmt::runtime(kind.change_failure), code))
             .update(kind.table, values, "id = ? AND pacient_id = ?", *id, visit.patient_id);
@@ -201,6 +205,7 @@ void write_line(const Db& db, const LineKind& kind, const VisitItems& visit, con
 
 void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
                      const Workplace& workplace, const std::vector<LineToWrite<SaveVisitProcedureItem>>& merged) {
+    std::size_t added = 0;
     for (const auto& [id, item] : merged) {
         const std::string code = procedure_code(item);
         if (code.empty()) continue;
@@ -223,13 +228,14 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
                            {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))},
                            {"cena_jednodenni_kc", price}};
-        write_line(db, procedure_lines, visit, patient, id, code, std::move(values));
+        write_line(db, procedure_lines, visit, patient, id, code, std::move(values), added);
     }
 }
 
 void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
                      const std::vector<SaveVisitZulpItem>& items,
                      const std::optional<std::vector<SaveVisitZulpItem>>& read) {
+    std::size_t added = 0;
     for (const auto& [id, item] :
          merged_lines(reads, material_lines, *visit.material_lines, visit, items, read, material_code)) {
         const std::string code = material_code(item);
@@ -255,7 +261,7 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"diagnoza_mkn10", trim_non_empty(diagnosis)},
                            {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
                            {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))}};
-        write_line(db, material_lines, visit, patient, id, code, std::move(values));
+        write_line(db, material_lines, visit, patient, id, code, std::move(values), added);
     }
 }
 

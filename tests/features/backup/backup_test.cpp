@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -242,6 +243,19 @@ TEST_F(BackupTest, ACutCorruptedOrHostileArchiveLeavesTheDataAsItWas) {
         SCOPED_TRACE(c.name);
         EXPECT_THAT(restore_error(c.archive()), AllOf(StartsWith(c.error), Not(HasSubstr("Původní data"))));
         EXPECT_EQ(checksums(), before);
+    }
+    // An archive cut short or no zip at all is told by its kind to the restore and the inspection alike, so that the
+    // page says in Czech what is wrong with the file; the restore's says too that the data stayed.
+    for (const auto& c : {cases[0], cases[2]}) {
+        SCOPED_TRACE(c.name);
+        for (const char* command : {"restore_database_backup_zip", "inspect_database_backup_zip"}) {
+            const Reply reply = workstation.run(command, {{"zipPath", c.archive()}});
+            ASSERT_FALSE(reply.ok) << command;
+            EXPECT_EQ(reply.refusal.kind, RefusalKind::damaged_archive) << command << ": " << reply.text;
+        }
+        const Reply restored = workstation.run("restore_database_backup_zip", {{"zipPath", c.archive()}});
+        EXPECT_TRUE(std::ranges::any_of(restored.refusal.fields,
+                                        [](const RefusedField& field) { return field.key == "dataUnchanged"; }));
     }
     EXPECT_FALSE(platform::path_exists(touched));
     EXPECT_EQ(error_of("restore_database_backup_zip", {{"zipPath", sandbox.home().string()}}),

@@ -323,6 +323,21 @@ TEST_F(DumpVariantsTest, TheJournalTellsTheVersionAsTheServerReadsItAndTheRestor
     }
 }
 
+// A journal that the client refuses to read is refused by the inspection in the restore's words, the client's own
+// words apart as the refusal's detail.
+TEST_F(DumpVariantsTest, AJournalThatTheClientRefusesIsRefusedWithTheClientsWordsApart) {
+    const std::string dump =
+        "INSERT INTO `db_migrace` (`verze`, `kod_migrace`) VALUES (10,'010_a'),(10,'010_b');\n"
+        "INSERT INTO `pacienti` (`id`, `jmeno`, `prijmeni`, `rodne_cislo`) VALUES (1, 'Jan', 'Nový', '7801211234');\n";
+    const auto before = checksums();
+    const Reply inspected = workstation.run("inspect_database_backup_zip", {{"zipPath", zip_of(dump)}});
+    ASSERT_FALSE(inspected.ok);
+    EXPECT_THAT(inspected.text, testing::StartsWith("Ze zálohy nelze obnovit: "));
+    EXPECT_THAT(inspected.refusal.detail, testing::HasSubstr("Duplicate entry"));
+    EXPECT_THAT(inspected.text, testing::EndsWith(" Podrobnosti: " + inspected.refusal.detail));
+    EXPECT_EQ(checksums(), before);
+}
+
 TEST_F(DumpVariantsTest, RowsThatALaterMigrationCannotTakeRefuseTheRestoreBeforeTheSwap) {
     struct Case {
         unsigned version;

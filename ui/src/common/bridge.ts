@@ -34,7 +34,7 @@ type CloseHandler = () => Promise<boolean>;
 /// What the program tells of a refusal beside its sentence.
 export type RefusalKind =
     'changedElsewhere' | 'deletedElsewhere' | 'heldElsewhere' | 'dataReplaced' | 'valueRefused' | 'diskFull' | 'serverLost'
-    | 'noConnection' | 'missingHere' | 'noPrinter' | 'timedOut' | 'serviceOff' | FileRefusalKind | 'emptyBatchSkipped' | 'other';
+    | 'noConnection' | 'missingHere' | 'noPrinter' | 'timedOut' | 'serviceOff' | FileRefusalKind | 'damagedArchive' | 'emptyBatchSkipped' | 'other';
 /// A file or folder that the system refused, by its error number.
 export type FileRefusalKind =
     'fileMissing' | 'noPermission' | 'notAFolder' | 'isAFolder' | 'readOnly' | 'nameTooLong' | 'diskError' | 'diskUnavailable';

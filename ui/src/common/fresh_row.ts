@@ -71,6 +71,9 @@ export function listsStale(): Promise<unknown> {
 /// save compares with follows what the refusal says is stored.
 const refusedOverLines = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure);
 
+/// A value refused in a line's field, which the form marks at its line or its list.
+const refusedInLine = (failure: unknown) => refusalKind(failure) === 'valueRefused' && refusedFields(failure).some((field) => field.key.includes('.'));
+
 const refusedOverOthers = (failure: unknown) => isChangedElsewhere(failure) || isDeletedElsewhere(failure) || isGone(failure);
 
 /// Has the lists read again where a save was refused over another workstation's change or deletion.
@@ -105,7 +108,7 @@ export async function saveAsRead<T extends object, R>(basis: { current: T } | nu
         return await send(basis?.current ?? null);
     } catch (failure) {
         const marks = fieldMarks(failure);
-        if (Object.keys(marks).length || refusedOverLines(failure)) mark?.(marks, failure);
+        if (Object.keys(marks).length || refusedOverLines(failure) || refusedInLine(failure)) mark?.(marks, failure);
         if (basis && refusedOverLines(failure)) basis.current = basisAfterRefusal(basis.current, failure);
         listsStaleAfter(failure);
         throw failure;

@@ -74,7 +74,7 @@ export function connectionTrouble(trouble: ConnectTrouble): Meaning | null {
     }
 }
 
-// What the system's refusal of a file or folder means, by its kind.
+// What the system's refusal of a file or folder means, by its kind; an archive that cannot be read too.
 const fileCauses: Partial<Record<RefusalKind, string>> = {
     fileMissing: 'Složka na té cestě nebo její část neexistuje (například smazaná složka nebo odpojený disk).',
     noPermission: 'Na to místo nemá program oprávnění zapisovat.',
@@ -85,6 +85,7 @@ const fileCauses: Partial<Record<RefusalKind, string>> = {
     nameTooLong: 'Název souboru nebo cesta je příliš dlouhá.',
     diskError: 'Disk ohlásil chybu čtení nebo zápisu.',
     diskUnavailable: 'Síťový nebo vyměnitelný disk není dostupný.',
+    damagedArchive: 'Soubor není celý archiv ZIP nebo je poškozený (například neúplně zkopírovaný).',
 };
 
 /// What a kind of a file's or folder's refusal means, or null where it is of none.

@@ -16,15 +16,21 @@ export function fieldMarks(failure: unknown): Record<string, string> {
     return Object.fromEntries(own.map((field) => [field.key, kind === 'valueRefused' ? valueRefused : storedElsewhere(field.stored)]));
 }
 
-/// The fields of a list's lines that a refusal of a value names, each by the line's key where it names the line
-/// („items.3.amount“) and by its field alone where it does not („items.amount“): the form marks the field at that line,
-/// where it cannot tell the line.
-export function lineValuesRefused(failure: unknown, list: string): { line: number | null; field: string }[] {
+/// The fields of a list's lines that a refusal of a value names, each at its place among the form's `lines`: the
+/// program names a stored line by its id („items.12.amount“) and one that the save adds by „-N“, the N-th of the lines
+/// without an id that the form sent (`sent` tells which it sends), in their order. A field of a line that the refusal
+/// does not name („items.amount“), or that the form no longer holds, is at no place (`null`), to be marked at its list.
+export function lineValuesRefused<L>(failure: unknown, list: string, lines: readonly L[], idOf: (line: L) => number | null | undefined,
+    sent: (line: L) => boolean = () => true): { index: number | null; field: string }[] {
     if (refusalKind(failure) !== 'valueRefused') return [];
-    return refusedFields(failure).flatMap((field): { line: number | null; field: string }[] => {
+    const added = lines.flatMap((line, index) => (!idOf(line) && sent(line) ? [index] : []));
+    return refusedFields(failure).flatMap((field): { index: number | null; field: string }[] => {
         const [of, second, third] = field.key.split('.');
         if (of !== list || second === undefined) return [];
-        return third === undefined ? [{ line: null, field: second }] : [{ line: Number(second), field: third }];
+        if (third === undefined) return [{ index: null, field: second }];
+        const line = Number(second);
+        const index = line < 0 ? added[-line - 1] : lines.findIndex((each) => idOf(each) === line);
+        return [{ index: index === undefined || index < 0 ? null : index, field: third }];
     });
 }
 

@@ -121,11 +121,15 @@ describe('a restore', () => {
         expect(calls('restore_database_backup_zip')[0]!.args).toEqual({ zipPath: '/zalohy/z.zip' });
     });
 
-    it('says after a lost connection whether the data stayed as before the restore, from the refusal alone', async () => {
+    it('says after a lost connection or of a damaged archive whether the data stayed as before the restore, from the refusal alone', async () => {
         const lost = 'Chyba při obnově databáze ze zálohy: spojení s databázovým serverem se přerušilo.';
+        const cut = 'Nelze rozbalit ZIP soubor zálohy: archiv ZIP je neúplný, chybí jeho konec (soubor byl zřejmě uložen nebo zkopírován jen zčásti). Databáze zůstala beze změny.';
+        const unchanged = [{ key: 'dataUnchanged', label: 'Databáze', stored: null }];
         const cases: [ProgramRefusal, string][] = [
-            [programRefusal(lost, 'noConnection', [{ key: 'dataUnchanged', label: 'Databáze', stored: null }]), 'Databáze zůstala ve stavu před obnovou.'],
-            [programRefusal(lost, 'noConnection'), 'Databáze obsahuje buď data z doby před obnovou, nebo celá data ze zálohy, nikdy část obojího; po novém připojení program řekne která.'],
+            [programRefusal(lost, 'noConnection', unchanged), 'Spojení s databází se přerušilo. Databáze zůstala ve stavu před obnovou.'],
+            [programRefusal(lost, 'noConnection'), 'Spojení s databází se přerušilo. Databáze obsahuje buď data z doby před obnovou, nebo celá data ze zálohy, nikdy část obojího; po novém připojení program řekne která.'],
+            // An archive that cannot be read is said in Czech by its kind too.
+            [programRefusal(cut, 'damagedArchive', unchanged), 'Soubor není celý archiv ZIP nebo je poškozený (například neúplně zkopírovaný). Databáze zůstala ve stavu před obnovou.'],
         ];
         answer('inspect_database_backup_zip', () => inspection);
         open();
@@ -137,7 +141,7 @@ describe('a restore', () => {
             fireEvent.click(await screen.findByRole('button', { name: 'Pokračovat bez zálohy' }));
             fireEvent.click(await screen.findByRole('button', { name: 'Obnovit' }));
             await waitFor(() => expect(document.querySelector('#restore-error .work-refusal-cause')?.textContent)
-                .toBe(`Obnova ze zálohy se nedokončila. Spojení s databází se přerušilo. ${stays}`));
+                .toBe(`Obnova ze zálohy se nedokončila. ${stays}`));
         }
     });
 

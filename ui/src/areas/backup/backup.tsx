@@ -1,11 +1,12 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { MenuAreaProps } from '../../session/areas';
 import { endSession } from '../../common/app_events';
-import { invoke, refusedFields, type Reply } from '../../common/bridge';
+import { invoke, refusalKind, refusedFields, type Reply } from '../../common/bridge';
 import { BusyMark } from '../../common/busy';
 import { ErrorLine, FieldGrid, Form, type Errors, type Field, type Values } from '../../common/form';
 import { useLongWork, type LongWork } from '../../common/long_work';
 import { isLostConnection, WorkRefusal } from '../../common/lost_connection';
+import { fileCause } from '../../common/outside_causes';
 import { notify } from '../../common/notices';
 import { ask } from '../../common/question';
 import '../../common/settings_screen.css';
@@ -201,6 +202,7 @@ function RestoreRefusal(props: { text: string; refused: unknown }) {
     return (
         <div ref={box} class="error" role="alert" id="restore-error">
             {isLostConnection(props.refused) && <p class="work-refusal-cause">Obnova ze zálohy se nedokončila. Spojení s databází se přerušilo. {stays}</p>}
+            {refusalKind(props.refused) === 'damagedArchive' && <p class="work-refusal-cause">Obnova ze zálohy se nedokončila. {fileCause('damagedArchive')} {stays}</p>}
             <p>{props.text}</p>
         </div>
     );

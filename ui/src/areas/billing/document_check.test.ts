@@ -151,6 +151,46 @@ describe('a document edited while another workstation changed it', () => {
     });
 });
 
+describe('a document whose line holds a value that the database refused', () => {
+    const session = { workplaceId: 1 } as unknown as Session;
+    const field = (name: string) => window.document.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
+    const second = { ...document().procedures[0]!, id: 6, code: '09543', count: 1, points: 75 };
+    // The program names a stored line by its id, a line that the save adds by its place among those added, or no line.
+    const cases: { what: string; opened: BatchDocument; add?: boolean; key: string; marked: string | null }[] = [
+        { what: 'a stored V line', opened: document({ procedures: [document().procedures[0]!, second] }), key: 'procedures.6.points', marked: 'procedures.1.points' },
+        { what: 'a V line added', opened: document(), add: true, key: 'procedures.-1.count', marked: 'procedures.1.count' },
+        { what: 'a stored L line', opened: document({ sentenceType: 'Z', procedures: [], zulpItems: [item, { ...item, id: 10, itemCode: '0054321' }] }),
+            key: 'zulpItems.10.quantity', marked: 'items.1.quantity' },
+        { what: 'a line that the refusal does not name', opened: document({ procedures: [document().procedures[0]!, second] }), key: 'procedures.points', marked: null },
+    ];
+    for (const c of cases) {
+        it(`marks the field at its line, which takes the focus: ${c.what}`, async () => {
+            answer('update_billing_document', () => {
+                throw refusal('Chyba při ukládání dokladu: Hodnota v poli „Body“ je mimo rozsah, který databáze dovolí; nic se neuložilo.', 'valueRefused',
+                    [{ key: c.key, label: 'Body' }]);
+            });
+            render(h(SessionContext.Provider, { value: session }, h(DocumentEditor, { document: c.opened, warning: '', onSaved: () => {}, onRemove: () => {} })));
+            if (c.add) {
+                fireEvent.click(screen.getByRole('button', { name: '+ řádek výkonu' }));
+                fireEvent.input(field('procedures.1.code'), { target: { value: '09511' } });
+                fireEvent.input(field('procedures.1.date'), { target: { value: '1.12.2026' } });
+            }
+            fireEvent.click(screen.getByRole('button', { name: /Uložit doklad/ }));
+            await screen.findByText(/mimo rozsah/);
+            const invalid = [...window.document.querySelectorAll<HTMLInputElement>('[aria-invalid="true"]')].map((input) => input.name);
+            if (c.marked === null) {
+                // At its list, then, whose every line stays unmarked.
+                expect(invalid).toEqual([]);
+                expect(screen.getAllByText('Tuto hodnotu databáze nepřijala; proč, stojí u tlačítka.')).toHaveLength(1);
+                return;
+            }
+            expect(invalid).toEqual([c.marked]);
+            await waitFor(() => expect(window.document.activeElement).toBe(field(c.marked!)));
+            expect(field(c.marked).title).toBe('Tuto hodnotu databáze nepřijala; proč, stojí u tlačítka.');
+        });
+    }
+});
+
 describe('a batch\'s documents beside a document\'s editor', () => {
     it('show the document as stored once a save is refused over another workstation\'s change, and the editor still compares with the one it opened', async () => {
         const batch = {

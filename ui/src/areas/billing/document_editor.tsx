@@ -3,7 +3,7 @@ import { useRef, useState } from 'preact/hooks';
 import { useSession } from '../../session/session';
 import { invoke, refusalKind, refusedFields } from '../../common/bridge';
 import { saveAsRead, useBasis } from '../../common/fresh_row';
-import { valueRefused } from '../../common/refusal_marks';
+import { lineValuesRefused, valueRefused } from '../../common/refusal_marks';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { useUnsaved } from '../../common/unsaved';
 import type { BatchDetail, BatchDocument } from './billing_values';
@@ -31,6 +31,8 @@ const inputOf = (document: BatchDocument) => readDocument(document, documentText
 
 // Where the editor marks a field or a list that another workstation changed meanwhile.
 const markPlace = (key: string) => key === 'procedures' ? 'procedures.elsewhere' : key === 'zulpItems' ? 'items.elsewhere' : `header.${key}`;
+// The editor's key of each list's lines, which a line's field is marked by: „items.2.quantity“.
+const linePrefix: Record<string, string> = { procedures: 'procedures', zulpItems: 'items' };
 const listMark: Record<string, string> = {
     procedures: 'Řádky výkonů mezitím změnila jiná stanice; co nyní obsahují, říká hlášení u tlačítka Uložit doklad.',
     zulpItems: 'Řádky položek mezitím změnila jiná stanice; co nyní obsahují, říká hlášení u tlačítka Uložit doklad.',
@@ -88,12 +90,22 @@ export function DocumentEditor(props: { document: BatchDocument; warning: string
             // left alone, and refuses a change of the same field or line, or of a document gone meanwhile.
             const opened = basis.current;
             const send = (read: DocumentInput | null) => invoke('update_billing_document', { input: edited, read: read ?? undefined });
-            // A line that the refusal names is marked at its list, whose refusal beside the button says what it holds.
+            // A value refused in a line is marked at its field there. A line that another workstation changed, or a
+            // value refused where the refusal does not say at which line, is marked at its list, whose refusal beside
+            // the button says what it holds.
             const mark = (marks: Record<string, string>, failure: unknown) => {
-                const lists = refusedFields(failure).filter((field) => field.key.includes('.')).map((field) => field.key.split('.')[0]!);
+                const lists = new Set(refusedFields(failure).filter((field) => field.key.includes('.')).map((field) => field.key.split('.')[0]!));
+                const atLines: Record<string, string> = {};
+                const sentLines = { procedures: latest.current.procedures.map((line) => ({ id: line.id, code: line.code })),
+                    zulpItems: latest.current.items.map((line) => ({ id: line.id, code: line.itemCode })) };
+                for (const [list, lines] of Object.entries(sentLines)) {
+                    const refused = lineValuesRefused(failure, list, lines, (line) => line.id, (line) => line.code.trim() !== '');
+                    for (const at of refused) if (at.index !== null) atLines[`${linePrefix[list]}.${at.index}.${at.field}`] = valueRefused;
+                    if (refused.length && refused.every(({ index }) => index !== null)) lists.delete(list);
+                }
                 const listText = (list: string) => (refusalKind(failure) === 'valueRefused' ? valueRefused : listMark[list]!);
                 setErrors({ ...Object.fromEntries(Object.entries(marks).map(([key, text]) => [markPlace(key), listMark[key] ?? text])),
-                    ...Object.fromEntries(lists.filter((list) => list in listMark).map((list) => [markPlace(list), listText(list)])) });
+                    ...Object.fromEntries([...lists].filter((list) => list in listMark).map((list) => [markPlace(list), listText(list)])), ...atLines });
             };
             const detail = await saveAsRead(opened ? basis as { current: DocumentInput } : null, send, mark);
             setDirty(false);

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { answer, replied, sent } from '../../../test/program';
+import { answer, refusal, replied, sent } from '../../../test/program';
 import type { PatientAreaProps } from '../../session/areas';
 import { SessionContext, type Session } from '../../session/session';
 import { QuestionBox } from '../../common/question';
@@ -188,6 +188,33 @@ describe('the patient\'s receipts', () => {
         await waitFor(() => expect(document.activeElement).toBe(amount));
         expect(sent.some((call) => call.command === 'save_patient_cash_receipt')).toBe(false);
     });
+
+    // The program names a stored line by its id and one that the save adds by its place among those added; where it
+    // cannot tell the line (the total), the refusal stands under the lines.
+    for (const c of [{ key: 'items.-2.amount', marked: 'Částka, řádek 2' }, { key: 'items.amount', marked: null }]) {
+        it(`mark a value that the database refused at its line, or under the lines: ${c.key}`, async () => {
+            answer('get_patient_cash_receipts', () => overview([]));
+            answer('get_clinic_facilities', () => []);
+            answer('save_patient_cash_receipt', () => { throw refusal('Chyba při ukládání pokladního dokladu: Hodnota v poli „Částka“ je mimo rozsah, který databáze dovolí; nic se neuložilo.',
+                'valueRefused', [{ key: c.key, label: 'Částka' }]); });
+            render(<Tab />);
+            await replied();
+            await screen.findByText('Pacient nemá žádné pokladní doklady.');
+            fireEvent.click(screen.getByRole('button', { name: 'Nový doklad' }));
+            fireEvent.click(screen.getByRole('button', { name: 'Přidat řádek' }));
+            fireEvent.input(screen.getByLabelText('Účel, řádek 1'), { target: { value: 'Výpis' } });
+            fireEvent.input(screen.getByLabelText('Částka, řádek 1'), { target: { value: '150' } });
+            fireEvent.input(screen.getByLabelText('Účel, řádek 2'), { target: { value: 'Kopie' } });
+            fireEvent.input(screen.getByLabelText('Částka, řádek 2'), { target: { value: '50' } });
+            fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+            await screen.findByText(/mimo rozsah/, { selector: '[role="alert"]' });
+            const invalid = [...document.querySelectorAll('[aria-invalid="true"]')].map((input) => input.getAttribute('aria-label'));
+            expect(document.getElementById('receipt-lines-elsewhere')?.textContent).toBe('Tuto hodnotu databáze nepřijala; proč, stojí u tlačítka.');
+            if (c.marked === null) return expect(invalid).toEqual([]);
+            expect(invalid).toEqual([c.marked]);
+            await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText(c.marked)));
+        });
+    }
 
     it('refuse an amount beyond the total and a payer longer than the receipt keeps, before the save', async () => {
         answer('get_patient_cash_receipts', () => overview([]));

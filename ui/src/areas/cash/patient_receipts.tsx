@@ -6,7 +6,7 @@ import { errorText, invoke, refusedFields, type Reply } from '../../common/bridg
 import { BusyMark } from '../../common/busy';
 import { parseDate, showDate, today } from '../../common/dates';
 import { isChangedElsewhere, saveAsRead, useBasis, useReadAgainAfterRefusal } from '../../common/fresh_row';
-import { storedElsewhere, valueRefused } from '../../common/refusal_marks';
+import { lineValuesRefused, storedElsewhere, valueRefused } from '../../common/refusal_marks';
 import { ErrorLine, Form, useSave } from '../../common/form';
 import { textRefusal, type Column as Saved } from '../../common/limits';
 import { DataList, type Column } from '../../common/list';
@@ -282,7 +282,10 @@ function ReceiptForm(props: {
                     return index < 0 ? '' : `${field}-${index}`;
                 };
                 const told = lineFields.map((field) => isChangedElsewhere(failure) ? `${field.label}: ${storedElsewhere(field.stored)}` : valueRefused);
-                setRefusedInput(lineFields.map((field) => at(field.key)).find(Boolean) ?? '');
+                // A value refused at a line that the refusal names, a line added here too, is marked at its field.
+                const refusedAt = lineValuesRefused(failure, 'items', lines, (line) => line.id, (line) => Boolean(line.purpose.trim() || line.amount.trim()))
+                    .flatMap(({ index, field }) => (index === null ? [] : [`${field}-${index}`]));
+                setRefusedInput(refusedAt[0] ?? lineFields.map((field) => at(field.key)).find(Boolean) ?? '');
                 setElsewhere({ ...marks, ...(told.length ? { items: [...new Set(told)].join(' ') } : {}) });
             };
             setElsewhere({});

@@ -85,6 +85,26 @@ describe('the codebooks screen', () => {
         expect(document.getElementById('codebook-folder-advice')!.textContent).toMatch(/vložte do ní soubory číselníků pod těmito názvy: VYKONY\.číslo, JDG4\.číslo, .*Stav\.xml, KrajOkres\.xml, Obec\.xml, vzpkontrol\.zip/);
     });
 
+    it('shows the server\'s words that a run\'s summary ends with apart, after the summary and its interface version', async () => {
+        const said = 'Aktualizován 1 číselník z záložních dat (0 již aktuálních a přeskočeno). Celkem 10 záznamů v MariaDB. Nepodařilo se aktualizovat: jdg4. '
+            + 'Databázový server nemohl zapsat svůj soubor, nejčastěji proto, že je jeho disk plný; tyto číselníky zůstaly beze změny. '
+            + 'Uvolněte místo na disku databázového serveru a aktualizaci spusťte znovu.';
+        const detail = 'Chyba při importu číselníku jdg4: Error writing file (Errcode: 28 "No space left on device")';
+        answer('get_external_codebook_versions', () => []);
+        answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));
+        answer('sync_external_codebooks', () => ({
+            updatedCount: 1, totalRows: 10, vzpDataInterfaceVersion: '6.2.48', summaryMessage: `${said} Podrobnosti: ${detail}`, summaryDetail: detail,
+            versions: [], localFolder: '/var/lib/talvoran/ciselniky', fromLocalFolder: false, failedCodebooks: [{ code: 'jdg4', fileName: 'JDG4.csv' }],
+        }));
+        await show();
+        fireEvent.click(await screen.findByRole('button', { name: 'Aktualizovat číselníky' }));
+        await waitFor(() => expect(document.getElementById('sync-summary')).not.toBeNull());
+        const summary = document.getElementById('sync-summary')!;
+        expect(summary.textContent).toBe(`${said} Verze datového rozhraní: 6.2.48. Podrobnosti: ${detail}`);
+        expect(summary.querySelector('.refusal-detail')!.textContent).toBe(`Podrobnosti: ${detail}`);
+        await replied();
+    });
+
     it('says, beside a run without the internet, what each codebook not loaded is and where the local mode looks for its file', async () => {
         answer('get_external_codebook_versions', () => []);
         answer('get_ftp_publish_status', () => ({ available: false, localDir: '', remoteHost: '', remotePath: '', webBaseUrl: '', configPath: '' }));

@@ -114,6 +114,10 @@ function SyncPanel() {
     const sync = useSyncState();
     const [source, setSource] = useState<SyncSource>('auto');
     const summary = sync.result?.summaryMessage ?? '';
+    // The server's words that the summary ends with stand apart, as a refusal's do.
+    const detail = sync.result?.summaryDetail ?? '';
+    const told = detail ? ` Podrobnosti: ${detail}` : '';
+    const said = told && summary.endsWith(told) ? summary.slice(0, -told.length) : summary;
     const run = async () => {
         const result = await startSync(source);
         if (!result || syncFailed(result.summaryMessage)) return;
@@ -144,8 +148,9 @@ function SyncPanel() {
             )}
             {summary && (
                 <p id="sync-summary" class={syncFailed(summary) ? 'warning' : 'note'} role={syncFailed(summary) ? 'alert' : undefined}>
-                    {summary}
+                    {said}
                     {sync.result?.vzpDataInterfaceVersion ? ` Verze datového rozhraní: ${sync.result.vzpDataInterfaceVersion}.` : ''}
+                    {said !== summary && <> <span class="refusal-detail">Podrobnosti: {detail}</span></>}
                 </p>
             )}
             {sync.result && <SyncAdvice result={sync.result} />}

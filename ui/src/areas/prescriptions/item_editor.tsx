@@ -19,7 +19,7 @@ export function ItemEditor(props: {
     const setIngredient = (at: number, key: keyof Ingredient, value: string) =>
         props.onChange((now) => ({ ...now, iplp: now.iplp.map((row, i) => (i === at ? { ...row, [key]: value } : row)) }));
     return (
-        <fieldset class="rx-item" id={id} data-code={item.codeSukl}>
+        <fieldset class="rx-item" id={id} data-code={item.codeSukl} {...(props.fault?.field === 'name' ? { tabIndex: -1, ...marked('name') } : {})}>
             <legend>
                 <strong>{index + 1}. {item.name || item.codeSukl}</strong> <span class="muted">{item.codeSukl} · {groups[item.groupCode] ?? item.groupCode}</span>
                 <button type="button" class="quiet" onClick={props.onRemove}>Odebrat</button>

@@ -208,6 +208,36 @@ describe('the prescription editor', () => {
         await replied('save_patient_prescription');
     });
 
+    // The program names a stored item by its id and one that the save adds by its place among those added.
+    const refusedInItem: { what: string; key: string; marked: () => HTMLElement; add?: boolean }[] = [
+        { what: 'a stored item\'s dosage', key: 'items.12.dosageDs', marked: () => screen.getAllByLabelText('Dávkování (D.S.)')[1]! },
+        { what: 'a stored item\'s name, which the form does not type', key: 'items.11.name', marked: () => document.getElementById('item-0')! },
+        { what: 'the name of an item added', key: 'items.-1.name', marked: () => document.getElementById('item-1')!, add: true },
+    ];
+    for (const c of refusedInItem) {
+        it(`marks a value that the database refused at its item, which takes the focus: ${c.what}`, async () => {
+            const item = { receptId: 6, groupCode: '1', supplement: '', quantity: '1.000', priceUnit: '0.00', reimbursementMode: 'Základní',
+                diagnosis: '', dontSubstituteNote: '', iplpJson: '', dosageDs: '' };
+            await open({ ...voucher, id: 6, docType: 'Recept', idSukl: '', barcodeSukl: '', epoukaz: null, items: [
+                { ...item, id: 11, codeSukl: '0012345', name: 'PARALEN' }, ...(c.add ? [] : [{ ...item, id: 12, codeSukl: '0054321', name: 'IBALGIN' }])] });
+            // A standard prescription holds two medicines at most.
+            if (c.add) {
+                answer('search_external_codebook', () => ({ codebookKey: 'recept_leky', totalCount: 10, columns: [], rows: [
+                    { code: '0099999', name: 'NUROFEN', col1: 'TBL 10', col2: '', col3: '', col4: '', col5: '', badge: 'R' }] }));
+                fireEvent.input(screen.getByLabelText('Přidat položku (kód, název nebo ATC)'), { target: { value: 'nurofen' } });
+                fireEvent.click(await screen.findByRole('option', { name: /NUROFEN/ }));
+            }
+            answer('save_patient_prescription', () => { throw refused('Chyba při ukládání položky receptu: Text v poli „Název“ je delší, než databáze dovolí; nic se neuložilo.',
+                'valueRefused', [{ key: c.key, label: 'Název' }]); });
+            fireEvent.click(screen.getByRole('button', { name: 'Uložit recept' }));
+            await screen.findByRole('alert');
+            expect([...document.querySelectorAll('[aria-invalid="true"]')]).toEqual([c.marked()]);
+            await waitFor(() => expect(document.activeElement).toBe(c.marked()));
+            expect(document.getElementById(c.marked().getAttribute('aria-describedby')!)!.textContent).toMatch(/^[A-Z]+: Tuto hodnotu databáze nepřijala; proč, stojí u tlačítka\.$/);
+            await replied('save_patient_prescription');
+        });
+    }
+
     it('sends the items as typed beside those it read, and reads nothing before the save', async () => {
         const item = { receptId: 6, groupCode: '1', supplement: '', quantity: '1.000', priceUnit: '0.00', reimbursementMode: 'Základní',
             diagnosis: '', dontSubstituteNote: '', iplpJson: '' };

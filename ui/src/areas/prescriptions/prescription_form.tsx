@@ -5,7 +5,7 @@ import { invoke, namesLine, refusalKind, refusedFields, type Args, type Reply } 
 import { BusyMark } from '../../common/busy';
 import { nowTime, today } from '../../common/dates';
 import { basisAfterRefusal, saveAsRead } from '../../common/fresh_row';
-import { storedElsewhere, valueRefused } from '../../common/refusal_marks';
+import { lineValuesRefused, storedElsewhere, valueRefused } from '../../common/refusal_marks';
 import { ErrorLine, FieldGrid, Form, useFormState, useSave, type Field } from '../../common/form';
 import { notify } from '../../common/notices';
 import { CodePicker, type CodebookHit } from '../../common/picker';
@@ -274,6 +274,17 @@ export function PrescriptionForm(props: { card: ClinicalCard; row: PrescriptionR
                     voucher.showErrors(Object.fromEntries(refused.map((field) => [keyOf(field), kind === 'valueRefused' ? valueRefused : storedElsewhere(field.stored)])));
                     voucherBasis.current = { ...voucherBasis.current,
                         ...Object.fromEntries(refused.filter((field) => field.changedHere).map((field) => [keyOf(field), field.read])) };
+                }
+                // A value of an item that the database refused is marked at the item's field, or at the item where
+                // the form has no field of it.
+                const inItems = lineValuesRefused(failure, 'items', sent, (item) => item.id, (item) => Boolean(item.codeSukl.trim() || item.name.trim()));
+                if (inItems.some(({ index }) => index !== null)) {
+                    setFaults(sent.map((item, at) => {
+                        const field = inItems.find(({ index }) => index === at)?.field;
+                        if (field === undefined) return null;
+                        const place = field === 'iplpJson' ? 'iplp' : markable.includes(field as ItemFault['field']) ? field as ItemFault['field'] : 'name';
+                        return { field: place, text: `${item.name || item.codeSukl}: ${valueRefused}` };
+                    }));
                 }
                 throw failure;
             });

@@ -174,7 +174,9 @@ export function voucherError(epoukaz: Partial<Epoukaz>, first: ItemDraft | undef
 
 /// What is wrong with one item, and which of its inputs shows it.
 /// `item` marks the item as a whole: one that another workstation deleted.
-export type ItemFault = { field: 'supplement' | 'quantity' | 'dosageDs' | 'diagnosis' | 'iplp' | 'reimbursementMode' | 'dontSubstituteNote' | 'item'; text: string };
+/// Where an item is marked: at one of its fields, at its composition, at the item (with no field of its own), or at its
+/// name, which is typed nowhere in the form but takes the focus at the item.
+export type ItemFault = { field: 'supplement' | 'quantity' | 'dosageDs' | 'diagnosis' | 'iplp' | 'reimbursementMode' | 'dontSubstituteNote' | 'item' | 'name'; text: string };
 
 export function itemError(item: ItemDraft, diagnosisError: (code: string) => string | null): ItemFault | null {
     const label = item.name || item.codeSukl;

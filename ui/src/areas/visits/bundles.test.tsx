@@ -84,6 +84,20 @@ describe('a procedure bundle', () => {
         expect(field('bundle-item-form', 'quantity').value).toBe('2');
         await replied('get_procedure_bundles');
     });
+
+    // An item is saved in a form of its own: the program names the refused quantity by the field's key alone.
+    it('marks an item\'s quantity that the database refused at its field, which takes the focus', async () => {
+        await openBundle();
+        fireEvent.dblClick(screen.getByText('Komplexní vyšetření'));
+        await screen.findByRole('button', { name: 'Uložit položku' });
+        type('bundle-item-form', 'quantity', '3');
+        answer('save_procedure_bundle_item', () => { throw refusal('Chyba při ukládání položky souboru: Hodnota v poli „Množství“ je mimo rozsah, který databáze dovolí; nic se neuložilo.',
+            'valueRefused', [{ key: 'quantity', label: 'Množství' }]); });
+        fireEvent.click(screen.getByRole('button', { name: 'Uložit položku' }));
+        await waitFor(() => expect(noteOf('bundle-item-form', 'quantity')).toBe('Tuto hodnotu databáze nepřijala; proč, stojí u tlačítka.'));
+        await waitFor(() => expect(document.activeElement).toBe(field('bundle-item-form', 'quantity')));
+        expect(field('bundle-item-form', 'quantity').value).toBe('3');
+    });
 });
 
 // A delete takes the bundle that the screen showed and no other: it sends what it read, and where the program finds the

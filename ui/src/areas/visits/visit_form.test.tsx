@@ -263,6 +263,35 @@ describe('the visit form', () => {
         await replied();
     });
 
+    // The program names a stored line by its id and one that the save adds by its place among those added.
+    const refusedInLine: { what: string; key: string; marked: string; add?: boolean }[] = [
+        { what: 'a stored procedure\'s count', key: 'procedures.11.count', marked: 'Počet výkonu 09543' },
+        { what: 'a stored material item\'s diagnosis', key: 'zulpItems.12.diagnosis', marked: 'Diagnóza materiálu 0012345' },
+        { what: 'the diagnosis of a procedure added', key: 'procedures.-1.diagnosis', marked: 'Diagnóza výkonu 09511', add: true },
+    ];
+    for (const c of refusedInLine) {
+        it(`marks a value that the database refused at its line, which takes the focus: ${c.what}`, async () => {
+            await open(storedVisit);
+            if (c.add) {
+                answer('search_visit_procedures_codebook', () => hits([{ code: '09511', name: 'MINIMÁLNÍ KONTAKT' }]));
+                const search = field('Přidat výkon (kód nebo název)');
+                fireEvent.input(search, { target: { value: '0951' } });
+                await screen.findByText('MINIMÁLNÍ KONTAKT');
+                fireEvent.keyDown(search, { key: 'Enter' });
+                await screen.findByLabelText('Počet výkonu 09511');
+            }
+            answer('create_patient_visit', () => { throw refusal('Chyba při ukládání výkonu k návštěvě: Text v poli „Diagnóza“ je delší, než databáze dovolí; nic se neuložilo.', 'valueRefused',
+                [{ key: c.key, label: 'Diagnóza' }]); });
+            fireEvent.click(screen.getByRole('button', { name: 'Uložit návštěvu' }));
+            await screen.findByText(/delší, než databáze dovolí/);
+            const invalid = [...document.querySelectorAll('[aria-invalid="true"]')].map((input) => input.getAttribute('aria-label'));
+            expect(invalid).toEqual([c.marked]);
+            await waitFor(() => expect(document.activeElement).toBe(field(c.marked)));
+            expect(document.getElementById(field(c.marked).getAttribute('aria-describedby')!)!.textContent).toBe('Tuto hodnotu databáze nepřijala; proč, stojí u tlačítka.');
+            await replied();
+        });
+    }
+
     it('saved again after a refusal, writes only what the person changed and sends a line left alone as read, for the program to keep what is stored now', async () => {
         const two = { ...card, zulpItems: [], procedures: [...card.procedures, { id: 13, visitId: 7, code: '09511', name: 'MINIMÁLNÍ KONTAKT', count: 1, diagnosis: '', billingStatus: '' }] } as unknown as ClinicalCard;
         answer('get_procedure_bundles', () => []);

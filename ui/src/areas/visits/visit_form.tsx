@@ -5,6 +5,7 @@ import { invoke, Refused, type Reply, type Args } from '../../common/bridge';
 import { nowTime, showDate, today } from '../../common/dates';
 import { basisAfterRefusal, saveAsRead, useBasis } from '../../common/fresh_row';
 import { isGone } from '../../common/gone';
+import { lineValuesRefused, valueRefused } from '../../common/refusal_marks';
 import { ErrorLine, FieldGrid, Form, readFields, useFormState, useLock, useSave, type Field } from '../../common/form';
 import { numberRefusal, type Column as Saved } from '../../common/limits';
 import { notify } from '../../common/notices';
@@ -327,6 +328,7 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 } catch (failure) {
                     if (isGone(failure)) await goneWith(await invoke('get_patient_clinical_card', { patientId: props.card.anamnesis.id }).catch(() => null));
                     if (isRefusedOverOthers(failure)) refusedOver(failure);
+                    refusedInLines(failure);
                     throw failure;
                 }
             };
@@ -348,6 +350,18 @@ export function VisitForm(props: { card: ClinicalCard; visit: VisitRow | null; o
                 setLineMarks({ procedures: marked.marks, materials: markedMaterials.marks, removed: [...marked.removed, ...markedMaterials.removed] });
                 const after = basisAfterRefusal({ procedures: opened.procedures, zulpItems: opened.materials }, failure);
                 storedLines.current = { visit: opened.visit, procedures: after.procedures, materials: after.zulpItems };
+            };
+            // A value that the database refused in a line is marked at that line's field, as the page's own checks are.
+            const refusedInLines = (failure: unknown) => {
+                const faults: Record<string, LineMark> = {};
+                for (const [list, place, lines] of [['procedures', 'procedure', procedures], ['zulpItems', 'material', zulp]] as const) {
+                    for (const at of lineValuesRefused<{ id: number | null }>(failure, list, lines, (line) => line.id)) {
+                        if (at.index === null) continue;
+                        const line = `${place}-${at.index}`;
+                        faults[line] = { text: valueRefused, keys: [...(faults[line]?.keys ?? []), at.field] };
+                    }
+                }
+                if (Object.keys(faults).length) setLineFaults(faults);
             };
             setLineMarks({ procedures: {}, materials: {}, removed: [] });
             const row = await saveAsRead(stored ? basis : null, send, form.showErrors);
