@@ -23,8 +23,8 @@ const phraseIn = (text: string) => /[A-Za-zÀ-ž]{2,}[ '’]+[A-Za-zÀ-ž0-9]/.t
 const patternPhrase = (pattern: string) =>
     phraseIn(pattern.replace(/\\./g, '').replace(/\[(?:\\.|[^\]])*\]/g, '').replace(/\(\?[:=!<]*/g, '('));
 
-// What a screen holds of a refusal: the failure itself, its text, or a text or error kept from it.
-const refusalLike = /\b(text|error|errors|failure|failed|refusal|refused|message|said|detail)\b|\berror\w*|\w+Error\b|\brefusal\w*/i;
+// What a screen holds of a refusal: the failure itself, its text, or a text, summary or error kept from it.
+const refusalLike = /\b(text|error|errors|failure|failed|refusal|refused|message|said|detail|summary)\b|\berror\w*|\w+Error\b|\brefusal\w*/i;
 // A refusal's kind is its data: a name of a kind compared with it is no word of its sentence.
 const ofKind = (node: ts.Node) => /\bkind\b|Kind\(/.test(node.getText());
 

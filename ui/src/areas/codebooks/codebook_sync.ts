@@ -57,8 +57,8 @@ export const expectedFileNames = [
 ];
 
 
-/// The summary ends so when a codebook could not be brought up to date.
-export const syncFailed = (summary: string) => summary.includes('Nepodařilo se aktualizovat:');
+/// Whether a codebook could not be brought up to date: the summary then names it, and the run warns.
+export const syncFailed = (result: SyncResult | null | undefined) => (result?.failedCodebooks.length ?? 0) > 0;
 
 /// Forgets the last run, for the page's tests.
 export function resetSync() {

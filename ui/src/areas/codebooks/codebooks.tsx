@@ -120,7 +120,7 @@ function SyncPanel() {
     const said = told && summary.endsWith(told) ? summary.slice(0, -told.length) : summary;
     const run = async () => {
         const result = await startSync(source);
-        if (!result || syncFailed(result.summaryMessage)) return;
+        if (!result || syncFailed(result)) return;
         // A run that went through may still leave codebooks that its source did not have.
         const missing = loadedState(result.versions);
         notify(missing ?? 'Číselníky jsou aktualizovány.', missing ? 'warning' : 'done');
@@ -147,7 +147,7 @@ function SyncPanel() {
                 </p>
             )}
             {summary && (
-                <p id="sync-summary" class={syncFailed(summary) ? 'warning' : 'note'} role={syncFailed(summary) ? 'alert' : undefined}>
+                <p id="sync-summary" class={syncFailed(sync.result) ? 'warning' : 'note'} role={syncFailed(sync.result) ? 'alert' : undefined}>
                     {said}
                     {sync.result?.vzpDataInterfaceVersion ? ` Verze datového rozhraní: ${sync.result.vzpDataInterfaceVersion}.` : ''}
                     {said !== summary && <> <span class="refusal-detail">Podrobnosti: {detail}</span></>}
