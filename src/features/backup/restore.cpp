@@ -271,6 +271,11 @@ constexpr std::string_view mark_table = "znacka_obnovy";
 constexpr unsigned folder_not_removed = 1010;
 /// The mark's token in a database whose folder the server could not remove: restores pass it over.
 constexpr std::string_view abandoned_token = "opustena";
+/// The comment that says the same where the mark's table cannot be made: a server killed as it dropped the database
+/// left the mark's own file there, which it no longer knows. Not a restore's comment: restores pass it over too.
+constexpr std::string_view abandoned_comment = "talvoran opustena";
+/// The server's error where it cannot make a table; the mark's, plain as it is, only where a file stands in its way.
+constexpr unsigned table_not_made = 1005;
 
 /// The mark's token in a database whose tables a restore dropped and whose folder stays until the server's log has no
 /// rename of a table's file into it left to replay: a server that crashed before its next checkpoint would otherwise
@@ -422,6 +427,32 @@ SideDatabase side_database(const Db& db, const std::string& practice, const std:
     return {name, holds_nothing ? Kind::restores : Kind::others, {}};
 }
 
+/// Marks `database` as no restore's, so that no start finishes it again, nor tells it again: by its mark, or by its
+/// comment where the mark's table cannot be made.
+void mark_abandoned(const Db& db, const std::string& database) {
+    const auto by_mark = failure_of([&] {
+        create_mark_table(db, database);
+        db.execute(fmt::format("REPLACE INTO {}.{} VALUES (1, '', ?, '', '', '', '')", backticked(database),
+                               backticked(mark_table)),
+                   std::string(abandoned_token));
+    });
+    if (by_mark) {
+        failure_of([&] {
+            db.execute(fmt::format("ALTER DATABASE {} COMMENT {}", backticked(database),
+                                   connection::sql_string_literal(std::string(abandoned_comment))));
+        });
+    }
+}
+
+[[noreturn]] void tell_folder_left(const Db& db, const std::string& database, const DbError& error) {
+    mark_abandoned(db, database);
+    throw FolderLeft(fmt::format(
+        "Databázový server vyprázdnil pracovní databázi nedokončené obnovy {}, ale nemohl odstranit její složku, "
+        "ve které po svém pádu ponechal soubory, které nezná; data databáze se tím nezměnila a program databázi "
+        "dál nepoužívá, její složku může odstranit správce serveru. Podrobnosti: {}",
+        backticked(database), error.what()));
+}
+
 /// Every table but the mark first, then the database with it: a drop cut short at any point leaves it marked.
 void drop_tables_and_database(const Db& db, const std::string& practice, const std::string& database, FolderGoes goes) {
     std::vector<std::string> tables;
@@ -432,7 +463,14 @@ void drop_tables_and_database(const Db& db, const std::string& practice, const s
         const auto log = log_positions(db);
         if (log && !log_replays_nothing_before(log, log->current)) {
             // Its mark says so, with the moment that the checkpoint must pass; a start or a restore drops it then.
-            create_mark_table(db, database);
+            try {
+                create_mark_table(db, database);
+            } catch (const DbError& error) {
+                // The mark's own file, which a server killed in the database's drop left and no longer knows: the
+                // folder cannot go either, and no table of its moves anywhere again.
+                if (error.code() != table_not_made) throw;
+                tell_folder_left(db, database, error);
+            }
             db.execute(fmt::format("REPLACE INTO {}.{} VALUES (1, ?, ?, '', ?, '', '')", backticked(database),
                                    backticked(mark_table)),
                        practice, std::string(emptied_token), std::to_string(log->current));
@@ -443,18 +481,7 @@ void drop_tables_and_database(const Db& db, const std::string& practice, const s
         db.execute("DROP DATABASE IF EXISTS " + backticked(database));
     } catch (const DbError& error) {
         if (error.code() != folder_not_removed) throw;
-        // Marked as no restore's, so that no start finishes it again, nor tells it again.
-        failure_of([&] {
-            create_mark_table(db, database);
-            db.execute(fmt::format("REPLACE INTO {}.{} VALUES (1, '', ?, '', '', '', '')", backticked(database),
-                                   backticked(mark_table)),
-                       std::string(abandoned_token));
-        });
-        throw FolderLeft(fmt::format(
-            "Databázový server vyprázdnil pracovní databázi nedokončené obnovy {}, ale nemohl odstranit její složku, "
-            "ve které po svém pádu ponechal soubory, které nezná; data databáze se tím nezměnila a program databázi "
-            "dál nepoužívá, její složku může odstranit správce serveru. Podrobnosti: {}",
-            backticked(database), error.what()));
+        tell_folder_left(db, database, error);
     }
 }
 

@@ -1129,6 +1129,44 @@ TEST_F(BackupTest, ASideDatabaseWhoseFolderTheServerCannotRemoveIsToldOnceAndHol
     root.execute(fmt::format("DROP DATABASE `{}`", earlier));
 }
 
+TEST_F(BackupTest, ASideDatabaseWhereTheServerLeftTheMarksOwnFileIsToldOnceAndHoldsUpNoRestore) {
+    add_practice_data();
+    const fs::path archive = make_backup();
+    const Db root = server.connect();
+    const std::string earlier = database + "__pred_obnovou_0a1b2c3e";
+    root.execute(fmt::format("CREATE DATABASE `{}` COMMENT 'talvoran obnova 0a1b'", earlier));
+    root.execute(fmt::format("CREATE TABLE `{}`.t0 (id INT)", earlier));
+    // What a server killed as it dropped the database, its mark last, left: the mark's file, which it no longer
+    // knows, so that the mark cannot be made again there.
+    const fs::path left_file = fs::path(root.one<std::string>("SELECT @@datadir")) / earlier / "znacka_obnovy.ibd";
+    // Files of their own, as a practice's server keeps its tables; the tests' server keeps them in one.
+    const auto per_table = root.one<std::int64_t>("SELECT @@GLOBAL.innodb_file_per_table");
+    root.execute("SET GLOBAL innodb_file_per_table = 1");
+    root.execute(fmt::format("CREATE TABLE `{}`.znacka_obnovy (id INT)", earlier));
+    root.execute(fmt::format("FLUSH TABLES `{}`.znacka_obnovy FOR EXPORT", earlier));
+    const std::string left_bytes = platform::read_file(left_file);
+    root.execute("UNLOCK TABLES");
+    root.execute(fmt::format("DROP TABLE `{}`.znacka_obnovy", earlier));
+    platform::write_file(left_file, left_bytes);
+    ASSERT_THROW(root.execute(fmt::format("CREATE TABLE `{}`.znacka_obnovy (id INT)", earlier)), DbError);
+    const auto start = [&] {
+        connection::connect_database(workstation.state());
+        return workstation.call("get_system_status")["dbMessage"].get<std::string>();
+    };
+    // Its folder cannot go, whether the server's checkpoint is past or not: told once, then passed over.
+    EXPECT_THAT(start(), HasSubstr(fmt::format("Databázový server vyprázdnil pracovní databázi nedokončené obnovy "
+                                               "`{}`, ale nemohl odstranit její složku",
+                                               earlier)));
+    EXPECT_THAT(start(), Not(HasSubstr("obnov"))) << "told once";
+    checkpoint_the_server(root);
+    EXPECT_THAT(start(), Not(HasSubstr("obnov")));
+    EXPECT_EQ(call("restore_database_backup_zip", {{"zipPath", archive}})["patientsCount"], 1);
+    EXPECT_THAT(start(), Not(HasSubstr("obnov")));
+    platform::remove_quietly(left_file);
+    root.execute(fmt::format("DROP DATABASE `{}`", earlier));
+    root.execute(fmt::format("SET GLOBAL innodb_file_per_table = {}", per_table));
+}
+
 TEST_F(BackupTest, TheNextConnectFinishesAKilledRestoreFromWhatTheServerHoldsAndSaysWhatThePracticeHas) {
     add_practice_data();
     log_in(workstation);
