@@ -263,6 +263,57 @@ std::vector<std::int64_t> merge_keys(const std::vector<std::int64_t>& sent, cons
     return merged;
 }
 
+std::optional<RecordRead> read_record_locked(const Db& db, std::string_view columns, std::string_view row_source,
+                                             const Params& row_key, const StoredComparison& comparison,
+                                             const std::vector<const ComparedLines*>& in_row,
+                                             const std::function<void(const Row&)>& own) {
+    std::vector<std::string> read{std::string(columns), fmt::format("({})", comparison.as_read())};
+    for (const ComparedLines* lines : in_row) {
+        if (lines->column.empty())
+            fail("Seznam „{}“ neříká v tabulce příkazů, ve kterém sloupci záznamu leží jeho řádky.", lines->list);
+        read.push_back(fmt::format("`{}`", lines->column));
+    }
+    Params params;
+    comparison.add_params(params);
+    params.insert(params.end(), row_key.begin(), row_key.end());
+    std::optional<RecordRead> found;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(read, ", "), row_source), params, [&](const Row& row) {
+        if (found) return;
+        own(row);
+        const std::size_t first = row.size() - in_row.size() - 1;
+        found.emplace();
+        found->as_read = row.get<std::int64_t>(first) != 0;
+        for (std::size_t i = 0; i < in_row.size(); ++i)
+            found->lines.push_back(row.get<std::optional<std::string>>(first + 1 + i).value_or(""));
+    });
+    return found;
+}
+
+Json lines_in_row(const ComparedLines& declared, std::string_view stored) {
+    auto lines = try_parse_json(stored).value_or(Json());
+    auto* all = lines.as<Json::Array>();
+    if (all == nullptr) return Json(Json::Array());
+    const auto key_of_line = [](const Json& line) -> std::optional<std::int64_t> {
+        const Json* key = line.find("id");
+        const auto* whole = key ? key->as<std::int64_t>() : nullptr;
+        return whole && *whole > 0 ? std::optional(*whole) : std::nullopt;
+    };
+    std::int64_t last = 0;
+    for (const Json& line : *all)
+        if (const auto key = key_of_line(line)) last = std::max(last, *key);
+    for (Json& line : *all) {
+        auto* members = line.as<Json::Object>();
+        if (members == nullptr)
+            fail("Řádky seznamu „{}“ uložené v záznamu nejsou řádky, ale {}.", declared.list, to_json(line));
+        if (key_of_line(line)) continue;
+        if (Json* key = line.find("id"))
+            *key = Json(++last);
+        else
+            members->emplace_back("id", Json(++last));
+    }
+    return lines;
+}
+
 std::string_view declared_stored(const ComparedLines& declared) {
     if (declared.stored.empty() || declared.fields == nullptr)
         fail("Seznam „{}“ neříká v tabulce příkazů, jak se čtou jeho uložené řádky.", declared.list);

@@ -459,15 +459,19 @@ void StoredComparison::update(const Db& db, std::string_view table, const Assign
            fmt::format("FROM `{}` WHERE {}", table, condition), key);
 }
 
+std::string StoredComparison::as_read() const {
+    std::vector<std::string> all{"1"};
+    for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
+    return join(all, " AND ");
+}
+
 std::optional<bool> StoredComparison::as_read_locked(const Db& db, std::string_view row_source,
                                                      const Params& row_key) const {
-    std::vector<std::string> all{"1"};
     Params params;
-    for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
     add_params(params);
     params.insert(params.end(), row_key.begin(), row_key.end());
     std::optional<bool> as_read;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params,
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", this->as_read(), row_source), params,
                 [&](const Row& row) { as_read = row.get<std::int64_t>(0) != 0; });
     return as_read;
 }

@@ -139,6 +139,9 @@ public:
         return read ? all_as_read(*read, fields) : StoredComparison();
     }
 
+    /// "1 AND …", true where every compared field is as read or as saved, for a read of the row of the caller's own;
+    /// its values are those of `add_params`.
+    std::string as_read() const;
     /// " AND …" to end the statement's WHERE with, or "" where nothing is compared.
     const std::string& condition() const { return condition_; }
     /// The condition's values, which follow the statement's own.
