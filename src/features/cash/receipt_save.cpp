@@ -17,7 +17,6 @@
 #include "features/cash/eet_resend.h"
 #include "features/cash/eet_settings.h"
 #include "features/cash/receipt_number.h"
-#include "features/cash/receipt_tables.h"
 #include "features/patients/patient_lock.h"
 #include "records/writer.h"
 
@@ -479,7 +478,7 @@ ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items)
 CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input,
                                                const std::optional<SavePatientCashReceiptInput>& read) {
     const Db db = call.db();
-    ensure_cash_receipt_tables(db);
+    // The price list, which the save does not read, is kept by the overview that it answers with.
     Receipt receipt = settle_receipt(db, input);
     const auto settings = apply_eet_settings(db, receipt);
     // The sale is numbered, signed and stored before the tax office hears of it, and sent with no transaction
