@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -265,7 +266,7 @@ std::vector<std::int64_t> merge_keys(const std::vector<std::int64_t>& sent, cons
 
 std::optional<RecordRead> read_record_locked(const Db& db, std::string_view columns, std::string_view row_source,
                                              const Params& row_key, const StoredComparison& comparison,
-                                             const std::vector<const ComparedLines*>& in_row,
+                                             const std::vector<const ComparedLines*>& in_row, StoredKept* kept,
                                              const std::function<void(const Row&)>& own) {
     std::vector<std::string> read{std::string(columns), fmt::format("({})", comparison.as_read())};
     for (const ComparedLines* lines : in_row) {
@@ -273,19 +274,30 @@ std::optional<RecordRead> read_record_locked(const Db& db, std::string_view colu
             fail("Seznam „{}“ neříká v tabulce příkazů, ve kterém sloupci záznamu leží jeho řádky.", lines->list);
         read.push_back(fmt::format("`{}`", lines->column));
     }
+    const std::string taken = kept ? kept->check_columns() : std::string();
+    if (!taken.empty()) read.push_back(taken);
     Params params;
     comparison.add_params(params);
     params.insert(params.end(), row_key.begin(), row_key.end());
     std::optional<RecordRead> found;
+    std::exception_ptr refused;
     db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(read, ", "), row_source), params, [&](const Row& row) {
-        if (found) return;
-        own(row);
-        const std::size_t first = row.size() - in_row.size() - 1;
-        found.emplace();
-        found->as_read = row.get<std::int64_t>(first) != 0;
-        for (std::size_t i = 0; i < in_row.size(); ++i)
-            found->lines.push_back(row.get<std::optional<std::string>>(first + 1 + i).value_or(""));
+        if (found || refused) return;
+        try {
+            own(row);
+            // The runner's columns follow the save's own.
+            const std::size_t first = row.size() - 1 - in_row.size() - (taken.empty() ? 0 : kept->check_count());
+            RecordRead record;
+            record.as_read = row.get<std::int64_t>(first) != 0;
+            for (std::size_t i = 0; i < in_row.size(); ++i)
+                record.lines.push_back(row.get<std::optional<std::string>>(first + 1 + i).value_or(""));
+            if (!taken.empty()) record.kept = kept->checked_in(row, first + 1 + in_row.size());
+            found.emplace(std::move(record));
+        } catch (...) {
+            refused = std::current_exception();
+        }
     });
+    if (refused) std::rethrow_exception(refused);
     return found;
 }
 

@@ -124,14 +124,19 @@ struct RecordRead {
     bool as_read = true;
     /// What the column of each declared list that lies in the row holds, in the order of the lists given.
     std::vector<std::string> lines;
+    /// The fields that the command's merge took from the row are still as taken: the save's first write of the row
+    /// checks them no more while this lives.
+    StoredKept::Checked kept;
 };
 
-/// The one locked read of a compared save's record: "SELECT `columns`", the save's own, handed to `own` (they come
-/// first, from 0), with whether the fields that `comparison` compares are as read and the column of each list of
-/// `in_row`, "`row_source`" with `row_key`, locked until the save's transaction ends. None where the row is gone.
+/// The one locked read of a compared save's record, in the transaction that writes it: "SELECT `columns`", the save's
+/// own, handed to `own` (they come first, from 0), with whether the fields that `comparison` compares are as read,
+/// the column of each list of `in_row`, and the fields that the command's merge took from the row (`kept`, none where
+/// a caller sent nothing read), "`row_source`" with `row_key`, locked until the save's transaction ends. None where
+/// the row is gone; a field taken by the merge that another station changed since is refused.
 std::optional<RecordRead> read_record_locked(const Db& db, std::string_view columns, std::string_view row_source,
                                              const Params& row_key, const StoredComparison& comparison,
-                                             const std::vector<const ComparedLines*>& in_row,
+                                             const std::vector<const ComparedLines*>& in_row, StoredKept* kept,
                                              const std::function<void(const Row&)>& own);
 
 /// The lines of a declared list that lies in its record's row, from `stored`, what its column holds: each line as

@@ -257,6 +257,8 @@ struct StoredReceipt {
     /// The lines as stored, and as the overview reads them, each with its key.
     std::string items_text;
     std::vector<CashReceiptLineItem> lines;
+    /// The fields that the command's merge took are as it took them, until the receipt is written.
+    StoredKept::Checked kept;
 
     bool is_fiscalised() const { return !fik.empty() || !bkp.empty(); }
 };
@@ -265,15 +267,15 @@ constexpr std::string_view receipt_row = "FROM pokladni_doklady WHERE id = ?";
 
 /// The receipt's row, read once and locked, with its lines and whether what the save compares is as read.
 StoredReceipt read_stored(const Db& db, std::int64_t id, const StoredComparison& comparison,
-                          const ComparedLines& declared) {
+                          const ComparedLines& declared, StoredKept* kept) {
     StoredReceipt stored;
-    const auto found = read_record_locked(
+    auto found = read_record_locked(
         db.on_failure(update_failure),
         "TRIM(COALESCE(fik, '')), TRIM(COALESCE(bkp, '')), COALESCE(storno, FALSE), COALESCE(cislo_dokladu, ''), "
         "CAST(COALESCE(castka_celkem, 0) AS DOUBLE), COALESCE(DATE_FORMAT(datum_vystaveni, '%Y-%m-%d'), ''), "
         "COALESCE(NULLIF(TRIM(platce_typ), ''), 'PATIENT'), TRIM(COALESCE(platce_ico, '')), "
         "TRIM(COALESCE(platce_nazev, '')), COALESCE(ucel_souhrn, ''), CAST(COALESCE(pacient_id, 0) AS SIGNED)",
-        receipt_row, {id}, comparison, {&declared}, [&](const Row& row) {
+        receipt_row, {id}, comparison, {&declared}, kept, [&](const Row& row) {
             stored.fik = row.get<std::string>(0);
             stored.bkp = row.get<std::string>(1);
             stored.is_cancelled = row.get<bool>(2);
@@ -289,6 +291,7 @@ StoredReceipt read_stored(const Db& db, std::int64_t id, const StoredComparison&
     // A receipt that this station opened as stored, gone meanwhile, stays gone.
     if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
     stored.as_read = found->as_read;
+    stored.kept = std::move(found->kept);
     stored.items_text = found->lines.front();
     stored.lines = with_summary_line(stored_in_row<CashReceiptLineItem>(declared, stored.items_text),
                                      stored.purpose_summary, stored.total);
@@ -372,10 +375,10 @@ void keep_stored_lines(const StoredReceipt& stored, Receipt& receipt, const Save
 
 Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings,
                      const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read,
-                     const ComparedLines& lines) {
+                     const ComparedLines& lines, StoredKept* kept) {
     const std::int64_t id = *receipt.stored_id;
     const StoredComparison comparison(input, read, compared_receipt_fields());
-    const StoredReceipt stored = read_stored(db, id, comparison, lines);
+    const StoredReceipt stored = read_stored(db, id, comparison, lines, kept);
     if (stored.patient_id != receipt.patient_id)
         db.fail(fmt::format("Pokladní doklad {} {}", stored.number, another_patients_row));
     if (!stored.is_fiscalised()) {
@@ -488,8 +491,9 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     {
         const NamedLock numbering(db, receipt_numbering_lock);
         Transaction transaction(db);
-        stored = receipt.stored_id ? update_stored(db, receipt, settings, input, read, call.declared("items"))
-                                   : insert_new(db, receipt, settings);
+        stored = receipt.stored_id
+                     ? update_stored(db, receipt, settings, input, read, call.declared("items"), call.kept())
+                     : insert_new(db, receipt, settings);
         if (stored.sale) sending.emplace(db, receipt_sending_lock(stored.id));
         transaction.commit();
     }
