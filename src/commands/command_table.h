@@ -121,10 +121,12 @@ public:
             return *this;
         }
         /// A list of lines of the save named last, each compared with its own row by its id; `of_record` finds the
-        /// record's stored lines by its id.
+        /// record's stored lines by its id, and `joining`, where the record may take lines that it does not hold,
+        /// those sent by id (ComparedLines::joining).
         Entry& compares_lines(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row,
-                              std::string_view of_record) {
-            command_.records.back().lines.push_back({list, &fields, row, {}, of_record});
+                              std::string_view of_record, std::string_view joining = {}) {
+            command_.records.back().lines.push_back(
+                {.list = list, .fields = &fields, .row = row, .stored = of_record, .joining = joining});
             return *this;
         }
         /// A list of lines of the save named last that lie in its record's own row, in `column`, each keyed by its

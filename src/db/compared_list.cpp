@@ -11,6 +11,7 @@
 #include "core/decimal.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/params.h"
 #include "db/rows.h"
 
 namespace talvoran {
@@ -324,6 +325,12 @@ Json lines_in_row(const ComparedLines& declared, std::string_view stored) {
             members->emplace_back("id", Json(++last));
     }
     return lines;
+}
+
+std::string declared_joining(const ComparedLines& declared, std::size_t count) {
+    if (declared.joining.empty() || declared.fields == nullptr)
+        fail("Seznam „{}“ neříká v tabulce příkazů, jak se čtou řádky, které záznam přebírá.", declared.list);
+    return fmt::format("{} AND id IN ({})", declared.joining, placeholders(count));
 }
 
 std::string_view declared_stored(const ComparedLines& declared) {

@@ -35,6 +35,9 @@ struct ComparedLines {
     /// list of the lines as their record writes them, each keyed by its `id`. The runner takes them from its one
     /// locked read of the record's row; each field's expression is the field's path in its line, "$.purpose".
     std::string_view column = {};
+    /// "FROM … WHERE …" of lines that the record does not hold yet but takes when they are sent by id (care outside a
+    /// visit joining it, a line that another record took), by the id of the record's patient; the ids sent close it.
+    std::string_view joining = {};
 };
 
 /// How a refusal names a member of a list, e.g. {"Položku", "U položky", "z dokladu"}.
@@ -235,6 +238,23 @@ std::vector<Merged<T>> merge_in_row(const ComparedLines& declared, const std::ve
     if (declared.column.empty() || declared.fields == nullptr)
         fail("Seznam „{}“ neříká v tabulce příkazů, ve kterém sloupci záznamu leží jeho řádky.", declared.list);
     return merge_compared(sent, read, stored, list.as_declared(declared));
+}
+
+/// "`joining` AND id IN (…)" of `count` ids; a list declared without it is a fault of the program.
+std::string declared_joining(const ComparedLines& declared, std::size_t count);
+
+/// The lines sent by `ids` that the record does not hold, as the declaration's `joining` read finds them of the
+/// record's patient, read once and locked as `read_declared` reads the record's own; `extra_params` are those of the
+/// `extra` columns, which go first.
+template <Record T>
+std::vector<ListMember> read_declared_joining(
+    const Db& db, const ComparedLines& declared, const Params& extra_params, std::int64_t patient,
+    const std::vector<std::int64_t>& ids, const ComparedList<T>& list, const std::vector<std::string>& extra = {},
+    const std::function<void(std::size_t, const Row&, std::size_t)>& also = {}) {
+    Params params = extra_params;
+    params.emplace_back(patient);
+    for (const std::int64_t id : ids) params.emplace_back(id);
+    return read_compared(db, declared_joining(declared, ids.size()), params, list.as_declared(declared), extra, also);
 }
 
 /// `as_merged` over a feature's records.
