@@ -48,6 +48,11 @@ public:
         fail("Seznam „{}“ není u příkazu ohlášen v tabulce příkazů.", list);
     }
 
+    /// What the command's merge took from the row of its save, which the save's own locked read checks too; null
+    /// where the caller sent nothing read.
+    void keep_stored_as(StoredKept* kept) { kept_ = kept; }
+    StoredKept* kept() const { return kept_; }
+
     AppState& state() const { return state_; }
     platform::Window& window() const { return window_; }
 
@@ -93,6 +98,7 @@ private:
     std::function<std::string_view()> held_not_done_;
     std::shared_ptr<const FieldNames> field_names_;
     std::vector<const ComparedLines*> declared_;
+    StoredKept* kept_ = nullptr;
     bool checks_session_ = true;
     bool writes_rows_ = false;
     std::vector<std::string> row_keys_;

@@ -121,10 +121,19 @@ public:
             return *this;
         }
         /// A list of lines of the save named last, each compared with its own row by its id; `of_record` finds the
-        /// record's stored lines by its id (empty where they lie in the record's row).
+        /// record's stored lines by its id, and `joining`, where the record may take lines that it does not hold,
+        /// those sent by id (ComparedLines::joining).
         Entry& compares_lines(std::string_view list, const std::vector<ComparedField>& fields, std::string_view row,
-                              std::string_view of_record) {
-            command_.records.back().lines.push_back({list, &fields, row, {}, of_record});
+                              std::string_view of_record, std::string_view joining = {}) {
+            command_.records.back().lines.push_back(
+                {.list = list, .fields = &fields, .row = row, .stored = of_record, .joining = joining});
+            return *this;
+        }
+        /// A list of lines of the save named last that lie in its record's own row, in `column`, each keyed by its
+        /// id; the fields are the lines' own, each expression its path in a line.
+        Entry& compares_lines_in_row(std::string_view list, const std::vector<ComparedField>& fields,
+                                     std::string_view column) {
+            command_.records.back().lines.push_back({.list = list, .fields = &fields, .row = {}, .column = column});
             return *this;
         }
         /// A list of ids of records of `kind` that the save named last holds, compared member by member; `stored`

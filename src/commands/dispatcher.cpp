@@ -193,6 +193,7 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         // each transaction of the save that writes the row's table finds the row as the merge took it, or writes
         // nothing.
         if (kept) kept->watch(call.db());
+        call.keep_stored_as(kept ? &*kept : nullptr);
         std::string text = found->second.run(call, arguments);
         // Only a list of records and a record are written in rows form; any other reply stays as it is.
         const bool in_rows = rows && reply && (reply->kind == ValueType::record || is_list);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "core/decimal.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "db/params.h"
 #include "db/rows.h"
 
 namespace talvoran {
@@ -261,6 +263,74 @@ std::vector<std::int64_t> merge_keys(const std::vector<std::int64_t>& sent, cons
     for (const std::int64_t key : sent)
         if (!was.contains(key) && taken.insert(key).second) merged.push_back(key);
     return merged;
+}
+
+std::optional<RecordRead> read_record_locked(const Db& db, std::string_view columns, std::string_view row_source,
+                                             const Params& row_key, const StoredComparison& comparison,
+                                             const std::vector<const ComparedLines*>& in_row, StoredKept* kept,
+                                             const std::function<void(const Row&)>& own) {
+    std::vector<std::string> read{std::string(columns), fmt::format("({})", comparison.as_read())};
+    for (const ComparedLines* lines : in_row) {
+        if (lines->column.empty())
+            fail("Seznam „{}“ neříká v tabulce příkazů, ve kterém sloupci záznamu leží jeho řádky.", lines->list);
+        read.push_back(fmt::format("`{}`", lines->column));
+    }
+    const std::string taken = kept ? kept->check_columns() : std::string();
+    if (!taken.empty()) read.push_back(taken);
+    Params params;
+    comparison.add_params(params);
+    params.insert(params.end(), row_key.begin(), row_key.end());
+    std::optional<RecordRead> found;
+    std::exception_ptr refused;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(read, ", "), row_source), params, [&](const Row& row) {
+        if (found || refused) return;
+        try {
+            own(row);
+            // The runner's columns follow the save's own.
+            const std::size_t first = row.size() - 1 - in_row.size() - (taken.empty() ? 0 : kept->check_count());
+            RecordRead record;
+            record.as_read = row.get<std::int64_t>(first) != 0;
+            for (std::size_t i = 0; i < in_row.size(); ++i)
+                record.lines.push_back(row.get<std::optional<std::string>>(first + 1 + i).value_or(""));
+            if (!taken.empty()) record.kept = kept->checked_in(row, first + 1 + in_row.size());
+            found.emplace(std::move(record));
+        } catch (...) {
+            refused = std::current_exception();
+        }
+    });
+    if (refused) std::rethrow_exception(refused);
+    return found;
+}
+
+Json lines_in_row(const ComparedLines& declared, std::string_view stored) {
+    auto lines = try_parse_json(stored).value_or(Json());
+    auto* all = lines.as<Json::Array>();
+    if (all == nullptr) return Json(Json::Array());
+    const auto key_of_line = [](const Json& line) -> std::optional<std::int64_t> {
+        const Json* key = line.find("id");
+        const auto* whole = key ? key->as<std::int64_t>() : nullptr;
+        return whole && *whole > 0 ? std::optional(*whole) : std::nullopt;
+    };
+    std::int64_t last = 0;
+    for (const Json& line : *all)
+        if (const auto key = key_of_line(line)) last = std::max(last, *key);
+    for (Json& line : *all) {
+        auto* members = line.as<Json::Object>();
+        if (members == nullptr)
+            fail("Řádky seznamu „{}“ uložené v záznamu nejsou řádky, ale {}.", declared.list, to_json(line));
+        if (key_of_line(line)) continue;
+        if (Json* key = line.find("id"))
+            *key = Json(++last);
+        else
+            members->emplace_back("id", Json(++last));
+    }
+    return lines;
+}
+
+std::string declared_joining(const ComparedLines& declared, std::size_t count) {
+    if (declared.joining.empty() || declared.fields == nullptr)
+        fail("Seznam „{}“ neříká v tabulce příkazů, jak se čtou řádky, které záznam přebírá.", declared.list);
+    return fmt::format("{} AND id IN ({})", declared.joining, placeholders(count));
 }
 
 std::string_view declared_stored(const ComparedLines& declared) {

@@ -21,9 +21,8 @@ struct ComparedLines {
     /// The list's key in the saved record, e.g. "procedures".
     std::string_view list;
     const std::vector<ComparedField>* fields;
-    /// "FROM … WHERE …" of a line's row, which takes the line's id and then what the record's row takes. Empty where
-    /// the lines have no rows of their own but lie, in order, in the record's row: each field's expression reads it
-    /// there at the line's place, its one `?`, counted from 0.
+    /// "FROM … WHERE …" of a line's row, which takes the line's id and then what the record's row takes; empty where
+    /// the lines lie in the record's row (`column`).
     std::string_view row;
     /// Of a list of ids of stored records of this kind, such as the batches that an invoice bills, with no fields
     /// (`fields` null): `row` is then "SELECT CAST(… AS SIGNED) AS id FROM … WHERE …" of the ids that the record
@@ -32,6 +31,13 @@ struct ComparedLines {
     /// "FROM … WHERE …" of all the lines that the record holds now, by what the record's row takes (or of all the
     /// members of a list saved on its own), in their order: what the runner reads and locks.
     std::string_view stored = {};
+    /// Where the lines lie in the record's own row (`row` and `stored` empty): the column that holds them, a JSON
+    /// list of the lines as their record writes them, each keyed by its `id`. The runner takes them from its one
+    /// locked read of the record's row; each field's expression is the field's path in its line, "$.purpose".
+    std::string_view column = {};
+    /// "FROM … WHERE …" of lines that the record does not hold yet but takes when they are sent by id (care outside a
+    /// visit joining it, a line that another record took), by the id of the record's patient; the ids sent close it.
+    std::string_view joining = {};
 };
 
 /// How a refusal names a member of a list, e.g. {"Položku", "U položky", "z dokladu"}.
@@ -115,6 +121,32 @@ struct MergedKeys {
 MergedKeys merge_declared_keys(const Db& db, const ComparedLines& members, const Params& record,
                                const std::vector<std::int64_t>& sent, const std::vector<std::int64_t>& read);
 
+/// What a compared save's one locked read of its record's row finds besides the save's own columns.
+struct RecordRead {
+    /// Every field that the save compares holds what its station read, or already what it saves.
+    bool as_read = true;
+    /// What the column of each declared list that lies in the row holds, in the order of the lists given.
+    std::vector<std::string> lines;
+    /// The fields that the command's merge took from the row are still as taken: the save's first write of the row
+    /// checks them no more while this lives.
+    StoredKept::Checked kept;
+};
+
+/// The one locked read of a compared save's record, in the transaction that writes it: "SELECT `columns`", the save's
+/// own, handed to `own` (they come first, from 0), with whether the fields that `comparison` compares are as read,
+/// the column of each list of `in_row`, and the fields that the command's merge took from the row (`kept`, none where
+/// a caller sent nothing read), "`row_source`" with `row_key`, locked until the save's transaction ends. None where
+/// the row is gone; a field taken by the merge that another station changed since is refused.
+std::optional<RecordRead> read_record_locked(const Db& db, std::string_view columns, std::string_view row_source,
+                                             const Params& row_key, const StoredComparison& comparison,
+                                             const std::vector<const ComparedLines*>& in_row, StoredKept* kept,
+                                             const std::function<void(const Row&)>& own);
+
+/// The lines of a declared list that lies in its record's row, from `stored`, what its column holds: each line as
+/// its record writes it, with its key; a line stored without one takes the next free key, in order, as every read of
+/// the record gives it. A text that is no list holds no line.
+Json lines_in_row(const ComparedLines& declared, std::string_view stored);
+
 /// How a feature's records of a declared list are keyed and named, and the refusal's words; the fields compared are
 /// the declaration's.
 template <Record T>
@@ -186,6 +218,43 @@ std::vector<ListMember> read_declared(const Db& db, const ComparedLines& declare
                                       const ComparedList<T>& list, const std::vector<std::string>& extra = {},
                                       const std::function<void(std::size_t, const Row&, std::size_t)>& also = {}) {
     return read_compared(db, declared_stored(declared), record, list.as_declared(declared), extra, also);
+}
+
+/// The stored lines of a declared list that lies in its record's row, as `lines_in_row` finds them in `stored`; none
+/// where the lines are not of the list's record.
+template <Record T>
+std::vector<T> stored_in_row(const ComparedLines& declared, std::string_view stored) {
+    std::vector<T> lines;
+    failure_of([&] { lines = from_json<std::vector<T>>(lines_in_row(declared, stored)); });
+    return lines;
+}
+
+/// A list that lies in its record's row merged as `merge_compared` does, with its lines stored now as the record's
+/// locked read found them (`stored_in_row`).
+template <Record T>
+std::vector<Merged<T>> merge_in_row(const ComparedLines& declared, const std::vector<T>& sent,
+                                    const std::vector<T>& read, const std::vector<T>& stored,
+                                    const ComparedList<T>& list) {
+    if (declared.column.empty() || declared.fields == nullptr)
+        fail("Seznam „{}“ neříká v tabulce příkazů, ve kterém sloupci záznamu leží jeho řádky.", declared.list);
+    return merge_compared(sent, read, stored, list.as_declared(declared));
+}
+
+/// "`joining` AND id IN (…)" of `count` ids; a list declared without it is a fault of the program.
+std::string declared_joining(const ComparedLines& declared, std::size_t count);
+
+/// The lines sent by `ids` that the record does not hold, as the declaration's `joining` read finds them of the
+/// record's patient, read once and locked as `read_declared` reads the record's own; `extra_params` are those of the
+/// `extra` columns, which go first.
+template <Record T>
+std::vector<ListMember> read_declared_joining(
+    const Db& db, const ComparedLines& declared, const Params& extra_params, std::int64_t patient,
+    const std::vector<std::int64_t>& ids, const ComparedList<T>& list, const std::vector<std::string>& extra = {},
+    const std::function<void(std::size_t, const Row&, std::size_t)>& also = {}) {
+    Params params = extra_params;
+    params.emplace_back(patient);
+    for (const std::int64_t id : ids) params.emplace_back(id);
+    return read_compared(db, declared_joining(declared, ids.size()), params, list.as_declared(declared), extra, also);
 }
 
 /// `as_merged` over a feature's records.

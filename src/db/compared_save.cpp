@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <exception>
 
 #include "core/dates.h"
 #include "core/decimal.h"
@@ -372,33 +373,54 @@ void StoredKept::watch(const Db& db) {
         [this](const Db& on) { check_locked(on); }, [this](const Db& on) { take_again(on); });
 }
 
-void StoredKept::check_locked(const Db& db) const {
-    if (taken_.empty()) return;
+std::string StoredKept::check_columns() const {
     std::vector<std::string> columns;
     for (const Taken& taken : taken_) columns.push_back(fmt::format("({})", taken.field->expression));
-    bool found = false;
+    return join(columns, ", ");
+}
+
+void StoredKept::check_row(const Row& row, std::size_t first) const {
     std::vector<std::string> labels, described;
     std::vector<RefusedField> changed;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source_), row_key_,
-                [&](const Row& row) {
-                    if (found) return;
-                    found = true;
-                    for (std::size_t i = 0; i < taken_.size(); ++i) {
-                        const auto raw = row.get<std::optional<std::string>>(i);
-                        if (holds_as(raw, taken_[i].seen)) continue;
-                        const ComparedField& field = *taken_[i].field;
-                        const auto stored = as_shown(row, i, field, taken_[i].seen);
-                        labels.push_back(fmt::format("„{}“", field.label));
-                        described.push_back(fmt::format("„{}“ {}", field.label, now_holds(stored)));
-                        // Left as read here: nothing for the next save to overwrite.
-                        changed.push_back({field.key, field.label, stored});
-                    }
-                });
-    if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
+    for (std::size_t i = 0; i < taken_.size(); ++i) {
+        const auto raw = row.get<std::optional<std::string>>(first + i);
+        if (holds_as(raw, taken_[i].seen)) continue;
+        const ComparedField& field = *taken_[i].field;
+        const auto stored = as_shown(row, first + i, field, taken_[i].seen);
+        labels.push_back(fmt::format("„{}“", field.label));
+        described.push_back(fmt::format("„{}“ {}", field.label, now_holds(stored)));
+        // Left as read here: nothing for the next save to overwrite.
+        changed.push_back({field.key, field.label, stored});
+    }
     if (!changed.empty()) fail_changed_elsewhere(labels, described, std::move(changed));
 }
 
+StoredKept::Checked StoredKept::checked_in(const Row& row, std::size_t first) {
+    if (taken_.empty()) return Checked();
+    check_row(row, first);
+    checked_ = true;
+    return Checked(this);
+}
+
+void StoredKept::check_locked(const Db& db) {
+    if (taken_.empty() || std::exchange(checked_, false)) return;
+    bool found = false;
+    std::exception_ptr refused;
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", check_columns(), row_source_), row_key_, [&](const Row& row) {
+        if (found) return;
+        found = true;
+        try {
+            check_row(row, 0);
+        } catch (...) {
+            refused = std::current_exception();
+        }
+    });
+    if (refused) std::rethrow_exception(refused);
+    if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
+}
+
 void StoredKept::take_again(const Db& db) {
+    checked_ = false;
     if (taken_.empty()) return;
     std::vector<std::string> columns;
     for (const Taken& taken : taken_) columns.push_back(fmt::format("({})", taken.field->expression));
@@ -459,15 +481,19 @@ void StoredComparison::update(const Db& db, std::string_view table, const Assign
            fmt::format("FROM `{}` WHERE {}", table, condition), key);
 }
 
+std::string StoredComparison::as_read() const {
+    std::vector<std::string> all{"1"};
+    for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
+    return join(all, " AND ");
+}
+
 std::optional<bool> StoredComparison::as_read_locked(const Db& db, std::string_view row_source,
                                                      const Params& row_key) const {
-    std::vector<std::string> all{"1"};
     Params params;
-    for (const auto& compared : compared_) all.push_back(matches(compared.field->expression, compared));
     add_params(params);
     params.insert(params.end(), row_key.begin(), row_key.end());
     std::optional<bool> as_read;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(all, " AND "), row_source), params,
+    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", this->as_read(), row_source), params,
                 [&](const Row& row) { as_read = row.get<std::int64_t>(0) != 0; });
     return as_read;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/db.h"
@@ -85,6 +86,35 @@ public:
     /// Watches the writes of `db`, the command's connection, until destroyed.
     void watch(const Db& db);
 
+    /// A save's own locked read of the row, in the transaction that writes it, checks there what the transaction's
+    /// first write would: `check_columns` go into that read ("" where nothing was taken), and `checked_in` checks what
+    /// it found of them from its column `first`, refusing as that write would. While the mark that it gives lives, the
+    /// first write checks no more, as the read's lock holds the row since; a mark ends at the latest with the
+    /// transaction's commit.
+    std::string check_columns() const;
+    std::size_t check_count() const { return taken_.size(); }
+    class Checked {
+    public:
+        explicit Checked(StoredKept* kept = nullptr) : kept_(kept) {}
+        Checked(Checked&& other) noexcept : kept_(std::exchange(other.kept_, nullptr)) {}
+        Checked& operator=(Checked&& other) noexcept {
+            if (this != &other) {
+                end();
+                kept_ = std::exchange(other.kept_, nullptr);
+            }
+            return *this;
+        }
+        ~Checked() { end(); }
+
+    private:
+        void end() {
+            if (kept_) std::exchange(kept_, nullptr)->checked_ = false;
+        }
+
+        StoredKept* kept_;
+    };
+    [[nodiscard]] Checked checked_in(const Row& row, std::size_t first);
+
     /// A field that the save left as read, with what the row held there when the values were merged.
     struct Taken {
         const ComparedField* field;
@@ -92,7 +122,9 @@ public:
     };
 
 private:
-    void check_locked(const Db& db) const;
+    void check_locked(const Db& db);
+    /// Refuses where `row`, from its column `first`, holds a taken field otherwise than taken.
+    void check_row(const Row& row, std::size_t first) const;
     void take_again(const Db& db);
 
     NamedLock lock_;
@@ -102,6 +134,8 @@ private:
     /// The tables that the row and its fields are read from: a write that names none of them cannot change it.
     std::vector<std::string> tables_;
     std::optional<Db> watched_;
+    /// The open transaction's locked read found the row as taken.
+    bool checked_ = false;
 };
 
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the
@@ -139,6 +173,9 @@ public:
         return read ? all_as_read(*read, fields) : StoredComparison();
     }
 
+    /// "1 AND …", true where every compared field is as read or as saved, for a read of the row of the caller's own;
+    /// its values are those of `add_params`.
+    std::string as_read() const;
     /// " AND …" to end the statement's WHERE with, or "" where nothing is compared.
     const std::string& condition() const { return condition_; }
     /// The condition's values, which follow the statement's own.

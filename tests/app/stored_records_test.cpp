@@ -1184,6 +1184,15 @@ public:
                 if (value.is_array() && reply.contains(key) && reply[key].is_array()) value = reply[key];
             arguments["read"] = arguments[input];
         }
+        // Lines that lie in the record's own row are read from it, as the screen's read of the record gives them.
+        for (const ComparedLines& lines : record_.lines) {
+            if (lines.column.empty() || !arguments[input].contains(lines.list)) continue;
+            const auto text = test_.db.first<std::optional<std::string>>(
+                fmt::format("SELECT `{}` {}", lines.column, record_.compared_row), key());
+            if (!text || !*text) return fmt::format("the record's row holds no lines „{}“", lines.list);
+            arguments[input][std::string(lines.list)] = json::parse(**text);
+            arguments["read"] = arguments[input];
+        }
         find_fields();
         return "";
     }
@@ -1506,14 +1515,11 @@ public:
         if (list == nullptr || !list->is_array() || list->empty())
             return fmt::format("the record is made with no line of „{}“", lines_.list);
         key_.clear();
-        if (lines_.row.empty()) {
-            // The first line, in the record's row.
-            for (std::size_t i = 0; i < lines_.fields->size(); ++i) key_.emplace_back(0);
-        } else {
-            if (!list->front().contains("id") || !list->front()["id"].is_number_integer())
-                return fmt::format("the record is made with no line of „{}“ that has its id", lines_.list);
-            key_.emplace_back(list->front()["id"].get<std::int64_t>());
-        }
+        if (!list->front().contains("id") || !list->front()["id"].is_number_integer())
+            return fmt::format("the record is made with no line of „{}“ that has its id", lines_.list);
+        line_id_ = list->front()["id"].get<std::int64_t>();
+        // A line in the record's row is found there by its id; one of its own row by its id and the record's key.
+        if (lines_.column.empty()) key_.emplace_back(line_id_);
         for (const Param& value : save_.key()) key_.push_back(value);
         // What the save reads of the record's stored lines finds the line, by the record's key alone.
         if (!lines_.stored.empty() &&
@@ -1536,11 +1542,11 @@ public:
 
     /// Each of the line's compared fields as its row holds it now.
     std::vector<std::optional<std::string>> stored() const {
+        if (!lines_.column.empty()) return stored_in_row();
         std::vector<std::string> expressions;
         for (const ComparedField& field : *lines_.fields) expressions.push_back(fmt::format("({})", field.expression));
         std::vector<std::optional<std::string>> values;
-        const std::string_view row_source = lines_.row.empty() ? record_.compared_row : lines_.row;
-        test_.db.each_row(fmt::format("SELECT {} {}", join(expressions, ", "), row_source), key_, [&](const Row& row) {
+        test_.db.each_row(fmt::format("SELECT {} {}", join(expressions, ", "), lines_.row), key_, [&](const Row& row) {
             if (!values.empty()) return;
             for (std::size_t i = 0; i < expressions.size(); ++i)
                 values.push_back(row.get<std::optional<std::string>>(i));
@@ -1564,11 +1570,35 @@ public:
     std::vector<std::size_t> fields;
 
 private:
+    /// The same of a line that lies in the record's row: the line of its id in the column that holds them, each
+    /// field by its path in the line ("$.amount"), a text as it stands and any other value as JSON.
+    std::vector<std::optional<std::string>> stored_in_row() const {
+        const auto text = test_.db.first<std::optional<std::string>>(
+            fmt::format("SELECT `{}` {}", lines_.column, record_.compared_row), key_);
+        if (!text) throw std::runtime_error("the line's record is gone");
+        const json all = json::parse(text->value_or("[]"));
+        for (const json& line : all) {
+            if (!line.contains("id") || line["id"] != line_id_) continue;
+            std::vector<std::optional<std::string>> values;
+            for (const ComparedField& field : *lines_.fields) {
+                const std::string key = field.expression.substr(field.expression.find('.') + 1);
+                if (!line.contains(key) || line[key].is_null()) {
+                    values.emplace_back();
+                } else {
+                    values.emplace_back(line[key].is_string() ? line[key].get<std::string>() : line[key].dump());
+                }
+            }
+            return values;
+        }
+        throw std::runtime_error("the line is gone from its record");
+    }
+
     StoredRecords& test_;
     const FreshSave& save_;
     const StoredRecord& record_;
     const ComparedLines& lines_;
     Params key_;
+    std::int64_t line_id_ = 0;
 };
 
 /// One station changes a field of the record's own and another, from the same read, one of a line; or the line first.
@@ -1796,7 +1826,7 @@ TEST_F(StoredRecords, AFieldOfTheRecordAndOneOfALineChangedAtTwoStationsBothStay
         }
         for (const ComparedLines& lines : record.lines) {
             // The runner reads and locks the record's stored lines by the declaration, which says how they are found.
-            if (lines.members.empty() && !lines.row.empty() && lines.stored.empty())
+            if (lines.members.empty() && lines.column.empty() && lines.stored.empty())
                 failures.push_back(fmt::format("{} ({}): does not declare how the stored lines „{}“ are read", name,
                                                record.kind, lines.list));
             for (const bool line_first : {false, true}) {

@@ -25,7 +25,7 @@ void add_commands(CommandTable& table) {
         .of_patient("patientId");
     table.add("save_patient_cash_receipt", save_patient_cash_receipt, {"input", "read"})
         .saves("receipt", "input.id", receipt_compared_fields(), "FROM pokladni_doklady WHERE id = ?")
-        .compares_lines("items", receipt_line_compared_fields(), "", "")
+        .compares_lines_in_row("items", receipt_line_compared_fields(), "polozky_json")
         .also_writes("pokladni_doklady", receipt_line_amounts, "items")
         .makes_from("patient", "input.patientId")
         .makes_from("receipt", "input.cancelledReceiptId")

@@ -10,12 +10,15 @@ std::vector<CashReceiptLineItem> attach_cash_receipt_items(std::string_view stor
                                                            const std::string& purpose_summary, double total_amount) {
     // Unreadable stored lines must not hide the receipt from the overview.
     using Items = std::vector<CashReceiptLineItem>;
-    Items items = try_from_json_text<Items>(stored_items).value_or(Items());
-    if (items.empty() && (!purpose_summary.empty() || total_amount != 0)) {
-        items.push_back({.purpose = purpose_summary, .amount = total_amount});
-    }
-    key_receipt_lines(items);
-    return items;
+    return with_summary_line(try_from_json_text<Items>(stored_items).value_or(Items()), purpose_summary, total_amount);
+}
+
+std::vector<CashReceiptLineItem> with_summary_line(std::vector<CashReceiptLineItem> lines,
+                                                   const std::string& purpose_summary, double total_amount) {
+    if (lines.empty() && (!purpose_summary.empty() || total_amount != 0))
+        lines.push_back({.purpose = purpose_summary, .amount = total_amount});
+    key_receipt_lines(lines);
+    return lines;
 }
 
 void key_receipt_lines(std::vector<CashReceiptLineItem>& lines) {

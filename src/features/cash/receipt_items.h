@@ -28,6 +28,11 @@ struct CashReceiptLineItem {
 /// Gives each line without a key the next free one, in order; a list read twice the same way is keyed alike.
 void key_receipt_lines(std::vector<CashReceiptLineItem>& lines);
 
+/// A receipt's stored lines, each with its key; a receipt written before lines were kept gets one line from its
+/// summary.
+std::vector<CashReceiptLineItem> with_summary_line(std::vector<CashReceiptLineItem> lines,
+                                                   const std::string& purpose_summary, double total_amount);
+
 /// The lines of a stored receipt, each with its key. Receipts written before lines were kept get one line from their
 /// summary.
 std::vector<CashReceiptLineItem> attach_cash_receipt_items(std::string_view stored_items,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include <fmt/format.h>
 
@@ -18,7 +17,6 @@
 #include "features/cash/eet_resend.h"
 #include "features/cash/eet_settings.h"
 #include "features/cash/receipt_number.h"
-#include "features/cash/receipt_tables.h"
 #include "features/patients/patient_lock.h"
 #include "records/writer.h"
 
@@ -248,32 +246,56 @@ struct StoredReceipt {
     bool is_cancelled = false;
     std::string number;
     double total = 0;
-    std::string items_text;
     std::string issue_date;
     std::string payer_type;
     std::string payer_ico;
     std::string payer_name;
     std::string purpose_summary;
+    std::int64_t patient_id = 0;
+    /// The fields that the save compares hold what its station read, or already what it saves.
+    bool as_read = true;
+    /// The lines as stored, and as the overview reads them, each with its key.
+    std::string items_text;
+    std::vector<CashReceiptLineItem> lines;
+    /// The fields that the command's merge took are as it took them, until the receipt is written.
+    StoredKept::Checked kept;
 
     bool is_fiscalised() const { return !fik.empty() || !bkp.empty(); }
 };
 
-StoredReceipt read_stored(const Db& db, std::int64_t id) {
-    using Columns = std::tuple<std::string, std::string, bool, std::string, double, std::string, std::string,
-                               std::string, std::string, std::string, std::string>;
-    const auto found =
-        db.on_failure(update_failure)
-            .first<Columns>(
-                "SELECT TRIM(COALESCE(fik, '')), TRIM(COALESCE(bkp, '')), COALESCE(storno, FALSE), "
-                "COALESCE(cislo_dokladu, ''), CAST(COALESCE(castka_celkem, 0) AS DOUBLE), COALESCE(polozky_json, "
-                "'[]'), COALESCE(DATE_FORMAT(datum_vystaveni, '%Y-%m-%d'), ''), COALESCE(NULLIF(TRIM(platce_typ), "
-                "''), 'PATIENT'), TRIM(COALESCE(platce_ico, '')), TRIM(COALESCE(platce_nazev, '')), "
-                "COALESCE(ucel_souhrn, '') FROM pokladni_doklady WHERE id = ? FOR UPDATE",
-                id);
+constexpr std::string_view receipt_row = "FROM pokladni_doklady WHERE id = ?";
+
+/// The receipt's row, read once and locked, with its lines and whether what the save compares is as read.
+StoredReceipt read_stored(const Db& db, std::int64_t id, const StoredComparison& comparison,
+                          const ComparedLines& declared, StoredKept* kept) {
+    StoredReceipt stored;
+    auto found = read_record_locked(
+        db.on_failure(update_failure),
+        "TRIM(COALESCE(fik, '')), TRIM(COALESCE(bkp, '')), COALESCE(storno, FALSE), COALESCE(cislo_dokladu, ''), "
+        "CAST(COALESCE(castka_celkem, 0) AS DOUBLE), COALESCE(DATE_FORMAT(datum_vystaveni, '%Y-%m-%d'), ''), "
+        "COALESCE(NULLIF(TRIM(platce_typ), ''), 'PATIENT'), TRIM(COALESCE(platce_ico, '')), "
+        "TRIM(COALESCE(platce_nazev, '')), COALESCE(ucel_souhrn, ''), CAST(COALESCE(pacient_id, 0) AS SIGNED)",
+        receipt_row, {id}, comparison, {&declared}, kept, [&](const Row& row) {
+            stored.fik = row.get<std::string>(0);
+            stored.bkp = row.get<std::string>(1);
+            stored.is_cancelled = row.get<bool>(2);
+            stored.number = row.get<std::string>(3);
+            stored.total = row.get<double>(4);
+            stored.issue_date = row.get<std::string>(5);
+            stored.payer_type = row.get<std::string>(6);
+            stored.payer_ico = row.get<std::string>(7);
+            stored.payer_name = row.get<std::string>(8);
+            stored.purpose_summary = row.get<std::string>(9);
+            stored.patient_id = row.get<std::int64_t>(10);
+        });
     // A receipt that this station opened as stored, gone meanwhile, stays gone.
     if (!found) fail_as(RefusalKind::deleted_elsewhere, deleted_elsewhere);
-    const auto& [fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary] = *found;
-    return {fik, bkp, cancelled, number, total, items, date, payer_type, payer_ico, payer_name, summary};
+    stored.as_read = found->as_read;
+    stored.kept = std::move(found->kept);
+    stored.items_text = found->lines.front();
+    stored.lines = with_summary_line(stored_in_row<CashReceiptLineItem>(declared, stored.items_text),
+                                     stored.purpose_summary, stored.total);
+    return stored;
 }
 
 /// The lines' purposes and amounts, without the keys that a receipt stored before them lacks.
@@ -302,18 +324,17 @@ bool lines_keyed(const SavePatientCashReceiptInput& read) {
     return std::ranges::any_of(read.items, [](const CashReceiptLineItem& line) { return line.id > 0; });
 }
 
-/// Refuses, under the row's lock, a change of what another station changed since this one read the receipt; the
-/// lines as the overview shows them.
-void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatientCashReceiptInput& input,
-                    const std::optional<SavePatientCashReceiptInput>& read) {
+/// Refuses a change of what another station changed since this one read the receipt, as the row's locked read found
+/// it; the lines of a caller without their keys as the overview shows them.
+void compare_stored(const Db& db, const StoredReceipt& stored, const StoredComparison& comparison, std::int64_t id,
+                    const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read) {
     if (!read) return;
-    StoredComparison(input, read, compared_receipt_fields())
-        .check_locked(db, "FROM pokladni_doklady WHERE id = ?", {*input.id});
+    if (!stored.as_read) comparison.refuse(db, receipt_row, {id});
     if (lines_keyed(*read)) return;
     const auto saved_lines = lines_unkeyed(kept_lines(input.items));
     const auto read_lines = lines_unkeyed(kept_lines(read->items));
     if (saved_lines == read_lines) return;
-    const auto now = kept_lines(attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total));
+    const auto now = kept_lines(stored.lines);
     if (lines_unkeyed(now) != read_lines && lines_unkeyed(now) != saved_lines)
         refuse_changed_elsewhere("Položky", lines_shown(now), "items");
 }
@@ -322,17 +343,15 @@ void compare_stored(const Db& db, const StoredReceipt& stored, const SavePatient
 /// removed meanwhile stays so, unless this station changed the same one.
 std::vector<CashReceiptLineItem> merged_lines(const StoredReceipt& stored, const SavePatientCashReceiptInput& input,
                                               const SavePatientCashReceiptInput& read, const ComparedLines& declared) {
-    const auto now = attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total);
     const ComparedList<CashReceiptLineItem> list{
         .key = [](const CashReceiptLineItem& line) { return std::optional(line.id); },
         .name = [](const CashReceiptLineItem& line) { return line.purpose; },
         .words = {.member = "Položku", .at_member = "U položky", .from = "z dokladu", .list = "items"}};
     std::int64_t last = 0;
-    for (const auto* lines : {&now, &read.items})
+    for (const auto* lines : {&stored.lines, &read.items})
         for (const CashReceiptLineItem& line : *lines) last = std::max(last, line.id);
     std::vector<CashReceiptLineItem> lines;
-    for (auto& merged :
-         merge_compared(kept_lines(input.items), kept_lines(read.items), now, list.as_declared(declared))) {
+    for (auto& merged : merge_in_row(declared, kept_lines(input.items), kept_lines(read.items), stored.lines, list)) {
         // A line new here takes a key that no line read or stored has had.
         merged.member.id = merged.key ? *merged.key : ++last;
         lines.push_back(std::move(merged.member));
@@ -350,19 +369,20 @@ void keep_stored_lines(const StoredReceipt& stored, Receipt& receipt, const Save
     }
     if (lines_unkeyed(kept_lines(input.items)) != lines_unkeyed(kept_lines(read->items))) return;
     // As stored, with the lines' keys.
-    const auto now = kept_lines(attach_cash_receipt_items(stored.items_text, stored.purpose_summary, stored.total));
+    const auto now = kept_lines(stored.lines);
     if (!now.empty()) receipt.lines = settle_receipt_lines(now);
 }
 
 Stored update_stored(const Db& db, Receipt& receipt, const std::optional<FacilityEetSettings>& settings,
                      const SavePatientCashReceiptInput& input, const std::optional<SavePatientCashReceiptInput>& read,
-                     const ComparedLines& lines) {
+                     const ComparedLines& lines, StoredKept* kept) {
     const std::int64_t id = *receipt.stored_id;
-    const StoredReceipt stored = read_stored(db, id);
-    refuse_another_patients_row(db, "pokladni_doklady", id, receipt.patient_id,
-                                fmt::format("Pokladní doklad {}", stored.number));
+    const StoredComparison comparison(input, read, compared_receipt_fields());
+    const StoredReceipt stored = read_stored(db, id, comparison, lines, kept);
+    if (stored.patient_id != receipt.patient_id)
+        db.fail(fmt::format("Pokladní doklad {} {}", stored.number, another_patients_row));
     if (!stored.is_fiscalised()) {
-        compare_stored(db, stored, input, read);
+        compare_stored(db, stored, comparison, id, input, read);
         keep_stored_lines(stored, receipt, input, read, lines);
     }
     if (stored.is_fiscalised()) {
@@ -461,7 +481,7 @@ ReceiptLines settle_receipt_lines(const std::vector<CashReceiptLineItem>& items)
 CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceiptInput input,
                                                const std::optional<SavePatientCashReceiptInput>& read) {
     const Db db = call.db();
-    ensure_cash_receipt_tables(db);
+    // The price list, which the save does not read, is kept by the overview that it answers with.
     Receipt receipt = settle_receipt(db, input);
     const auto settings = apply_eet_settings(db, receipt);
     // The sale is numbered, signed and stored before the tax office hears of it, and sent with no transaction
@@ -471,8 +491,9 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     {
         const NamedLock numbering(db, receipt_numbering_lock);
         Transaction transaction(db);
-        stored = receipt.stored_id ? update_stored(db, receipt, settings, input, read, call.declared("items"))
-                                   : insert_new(db, receipt, settings);
+        stored = receipt.stored_id
+                     ? update_stored(db, receipt, settings, input, read, call.declared("items"), call.kept())
+                     : insert_new(db, receipt, settings);
         if (stored.sale) sending.emplace(db, receipt_sending_lock(stored.id));
         transaction.commit();
     }
@@ -495,8 +516,8 @@ const std::vector<ComparedField>& receipt_compared_fields() {
 
 const std::vector<ComparedField>& receipt_line_compared_fields() {
     static const std::vector<ComparedField> fields = {
-        {"purpose", "Účel", "JSON_UNQUOTE(JSON_EXTRACT(COALESCE(polozky_json, '[]'), CONCAT('$[', ?, '].purpose')))"},
-        {"amount", "Částka", "JSON_EXTRACT(COALESCE(polozky_json, '[]'), CONCAT('$[', ?, '].amount'))"},
+        {"purpose", "Účel", "$.purpose"},
+        {"amount", "Částka", "$.amount"},
     };
     return fields;
 }

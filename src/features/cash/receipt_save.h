@@ -68,7 +68,7 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
 
 /// The fields that the save compares, and keeps as stored where its station left them as read.
 const std::vector<ComparedField>& receipt_compared_fields();
-/// The fields of a receipt's line, which lies in the receipt's row: its lines are compared as one list.
+/// The fields of a receipt's line, which lies in the receipt's row, by their paths in the line.
 const std::vector<ComparedField>& receipt_line_compared_fields();
 
 }  // namespace talvoran::cash

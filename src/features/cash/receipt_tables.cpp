@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
+
+#include <fmt/format.h>
 
 #include "db/transaction.h"
 
@@ -99,13 +102,18 @@ void ensure_cash_receipt_structure(const Db& db) {
 }
 
 void ensure_cash_receipt_tables(const Db& db) {
-    // The price list is kept on every call: the user may have emptied it or saved a copy of a fee.
-    std::optional<std::int64_t> count;
-    failure_of([&] { count = db.first<std::int64_t>("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_cenik"); });
-    if (count && *count > 0) {
-        db.try_execute(
-            "DELETE t1 FROM pokladni_cenik t1 JOIN pokladni_cenik t2 ON t1.id > t2.id AND TRIM(t1.nazev) = "
-            "TRIM(t2.nazev) AND t1.castka = t2.castka");
+    // The price list is kept on every call: the user may have emptied it or saved a copy of a fee. Asked first in
+    // one read, so that a list as it should be is not written to at every call.
+    constexpr std::string_view copies =
+        "FROM pokladni_cenik t1 JOIN pokladni_cenik t2 ON t1.id > t2.id AND TRIM(t1.nazev) = TRIM(t2.nazev) AND "
+        "t1.castka = t2.castka";
+    std::optional<std::tuple<std::int64_t, std::int64_t>> found;
+    failure_of([&] {
+        found = db.first<std::tuple<std::int64_t, std::int64_t>>(fmt::format(
+            "SELECT CAST(COUNT(*) AS SIGNED), CAST(EXISTS(SELECT 1 {}) AS SIGNED) FROM pokladni_cenik", copies));
+    });
+    if (found && std::get<0>(*found) > 0) {
+        if (std::get<1>(*found) != 0) db.try_execute(fmt::format("DELETE t1 {}", copies));
         return;
     }
     // The database gives each fee its id: a fee put back never takes the id of one deleted, which a station may still

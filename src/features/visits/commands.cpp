@@ -43,8 +43,9 @@ void add_commands(CommandTable& table) {
     table.add("create_patient_visit", create_patient_visit, {"input", "read"})
         .saves("visit", "input.id", visit_compared_fields(), "FROM navstevy WHERE id = ?")
         .compares_lines("procedures", visit_procedure_line_fields(), visit_procedure_line_row,
-                        visit_procedure_lines_stored)
-        .compares_lines("zulpItems", visit_material_line_fields(), visit_material_line_row, visit_material_lines_stored)
+                        visit_procedure_lines_stored, visit_procedures_joining)
+        .compares_lines("zulpItems", visit_material_line_fields(), visit_material_line_row, visit_material_lines_stored,
+                        visit_materials_joining)
         .makes_from("patient", "input.patientId")
         .of_patient("input.patientId");
     table.add("save_patient_zulp", save_zulp_command, {"input", "read"})

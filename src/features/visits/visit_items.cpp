@@ -116,15 +116,13 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
     // holds it, "" where that visit has none, none where no other visit does.
     auto stored = read_declared(db, declared, {visit.visit_id}, list);
     std::vector<std::optional<std::string>> held(stored.size());
-    Params joining{visit.visit_id, visit.patient_id};
+    std::vector<std::int64_t> joining;
     for (const auto& entry : sent)
         if (std::ranges::none_of(stored, [key = entry.first](const ListMember& line) { return line.key == key; }))
             joining.push_back(entry.first);
-    if (joining.size() > 2) {
-        auto others = read_compared(
-            db,
-            fmt::format("FROM {} WHERE pacient_id = ? AND id IN ({})", kind.table, placeholders(joining.size() - 2)),
-            joining, list,
+    if (!joining.empty()) {
+        auto others = read_declared_joining(
+            db, declared, {visit.visit_id}, visit.patient_id, joining, list,
             {fmt::format(
                 "(SELECT COALESCE(DATE_FORMAT(n.datum, '%d.%m.%Y'), '') FROM navstevy n WHERE n.id = {}.navsteva_id "
                 "AND n.id <> ?)",

@@ -65,6 +65,9 @@ inline constexpr std::string_view visit_material_line_row = "FROM ambulantni_zul
 inline constexpr std::string_view visit_procedure_lines_stored =
     "FROM ambulantni_vykony WHERE navsteva_id = ? AND pacient_id = (SELECT n.pacient_id FROM navstevy n WHERE n.id = "
     "ambulantni_vykony.navsteva_id)";
+/// The care of the visit's patient that the visit takes when it is sent by id: outside a visit, or another visit's.
+inline constexpr std::string_view visit_procedures_joining = "FROM ambulantni_vykony WHERE pacient_id = ?";
+inline constexpr std::string_view visit_materials_joining = "FROM ambulantni_zulp_zum WHERE pacient_id = ?";
 inline constexpr std::string_view visit_material_lines_stored =
     "FROM ambulantni_zulp_zum WHERE navsteva_id = ? AND pacient_id = (SELECT n.pacient_id FROM navstevy n WHERE n.id "
     "= ambulantni_zulp_zum.navsteva_id)";

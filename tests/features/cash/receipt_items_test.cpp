@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include "db/compared_list.h"
+#include "features/cash/receipt_save.h"
+
 namespace talvoran::cash {
 namespace {
 
@@ -23,6 +26,20 @@ TEST(ReceiptItems, ReadsTheStoredLines) {
     for (const char* unreadable : {"", "{}", "nesmysl", R"([{"purpose":1}])", R"([{"amount":"100"}])", "[1]", "[]"}) {
         EXPECT_EQ(items_of(unreadable, "", 0), Items{}) << unreadable;
         EXPECT_EQ(items_of(unreadable, "Výpis", 0), (Items{{"Výpis", 0}})) << unreadable;
+    }
+}
+
+// A save's merge takes the stored lines from the receipt's row by the declaration: each line keyed as the overview,
+// which the station read, keys it, so that the two meet line by line.
+TEST(ReceiptItems, TheSaveReadsTheStoredLinesUnderTheKeysOfTheOverview) {
+    const ComparedLines declared{
+        .list = "items", .fields = &receipt_line_compared_fields(), .row = {}, .column = "polozky_json"};
+    for (const char* stored : {R"([{"purpose":"A","amount":1,"id":4},{"purpose":"B","amount":2},{"amount":3}])",
+                               R"([{"purpose":"A","amount":1},{"purpose":"B","amount":2,"id":1}])", "[]", "nesmysl",
+                               R"([{"purpose":1}])", "[1]", ""}) {
+        const auto overview = attach_cash_receipt_items(stored, "Souhrn", 10);
+        const auto saved = with_summary_line(stored_in_row<CashReceiptLineItem>(declared, stored), "Souhrn", 10);
+        EXPECT_EQ(to_json(saved), to_json(overview)) << stored;
     }
 }
 

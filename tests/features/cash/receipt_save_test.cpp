@@ -280,6 +280,23 @@ TEST_F(ReceiptSaveTest, LinesChangedAtSeveralStationsFromOneReadAllStay) {
             << each.name;
     }
 
+    // Lines stored without their keys, as an older program wrote them, meet by the keys that every read gives them.
+    save({{"items", {{{"purpose", "Výpis"}, {"amount", 300}}, {{"purpose", "Kopie"}, {"amount", 50}}}}});
+    const std::int64_t unkeyed = last_receipt_id();
+    db.execute("UPDATE pokladni_doklady SET polozky_json = ? WHERE id = ?",
+               std::string(R"([{"purpose":"Výpis","amount":300},{"purpose":"Kopie","amount":50}])"), unkeyed);
+    json as_read = with_id(call("get_patient_cash_receipts", {{"patientId", patient}})["receipts"], unkeyed);
+    as_read["patientId"] = patient;
+    json added = as_read;
+    added["items"].push_back({{"purpose", "Poplatek"}, {"amount", 90}});
+    ASSERT_TRUE(another_workstation()->run("save_patient_cash_receipt", {{"input", added}, {"read", as_read}}).ok);
+    json changed = as_read;
+    changed["items"][1]["amount"] = 60;
+    const Reply both = workstation.run("save_patient_cash_receipt", {{"input", changed}, {"read", as_read}});
+    EXPECT_TRUE(both.ok) << both.text;
+    EXPECT_EQ(stored(unkeyed, "CONCAT_WS('|', castka_celkem, ucel_souhrn)"),
+              "450.00|Výpis (300 Kč); Kopie (60 Kč); Poplatek (90 Kč)");
+
     // A caller that reads the lines without their keys has them compared whole, as before.
     save();
     const std::int64_t id = last_receipt_id();
