@@ -93,8 +93,9 @@ DevTools::DevTools(std::uint16_t port, const std::string& url) {
     const std::string path = debugger_path(port, url);
     socket_ = connect_to(port);
     if (socket_ < 0) fail("cannot reach the debugging port");
-    // A script that never answers fails its test instead of holding it up.
-    const timeval limit{.tv_sec = 60};
+    // A script that never answers fails its test instead of holding it up; one that awaits a command answers within
+    // the program's own answer.
+    const timeval limit{.tv_sec = program_answer_wait.count()};
     setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     // The server does not check the key, and nothing here needs its answer checked.
     send_all(socket_, "GET " + path +

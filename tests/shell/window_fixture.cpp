@@ -127,7 +127,7 @@ void WindowTest::open_administration(DevTools& page, const std::string& key) {
 void WindowTest::close(platform::Process& program) const {
     // Once: a window that a person has to close twice, or that a question holds open, fails the test.
     desktop->close(desktop->window_titled("Talvoran"));
-    const auto outcome = program.finish(std::chrono::seconds(60));
+    const auto outcome = program.finish(window_end_wait);
     EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
 }
 
