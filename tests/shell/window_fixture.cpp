@@ -52,7 +52,7 @@ std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::
 
 std::unique_ptr<DevTools> WindowTest::attach(const std::string& extra_helpers) const {
     try {
-        auto page = std::make_unique<DevTools>(debugging_port, page_url);
+        auto page = std::make_unique<DevTools>(debugging_port, page_url, last_started);
         page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
         add_helpers(*page, extra_helpers);
         return page;
