@@ -395,7 +395,8 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
     try {
         const browser = await waitUntil('the debugging port', async () => {
             if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);
-            return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
+            // A call to the page lasts as long as the wait that it carries, and a moment for the call itself.
+            return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null, protocolTimeout: answerWait + 30_000 });
         });
         const page = await waitUntil('the page', async () =>
             (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
