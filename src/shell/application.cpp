@@ -125,10 +125,11 @@ int run_app(int argc, char** argv) {
     // Only a start that has a display connects. What an interrupted restore left in the temporary folders goes
     // before the connect may finish the restore.
     claim_temporary_folders();
-    StartConnect connecting(*state);
     speak_czech(application);
     PageFiles page_files;
+    // The web engine's start writes this process's environment, which the connect reads on its thread: it goes first.
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler("talvoran", &page_files);
+    StartConnect connecting(*state);
 
     Shell shell(*state, load_window_state().value_or(SavedWindowState{}));
     shell.open();

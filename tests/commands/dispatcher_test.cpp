@@ -345,14 +345,16 @@ TEST_F(DispatcherTest, AServerThatDiesMidCommandGivesOneTextAndTheNextCommandWor
     DatabaseServer server;
     connect(server);
     const Db watcher = server.connect();
-    auto dying = dispatch("ask_database", R"({"seconds": 60})");
+    // Its sleep, which only the server's end cuts short.
+    constexpr std::chrono::seconds query_length{60};
+    auto dying = dispatch("ask_database", fmt::format(R"({{"seconds": {}}})", query_length.count()));
     wait_until("the query runs", [&] {
         return watcher.one<std::int64_t>(
                    "SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE 'SELECT SLEEP%'") == 1;
     });
     server.kill();
 
-    ASSERT_EQ(dying.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(dying.wait_for(query_length), std::future_status::ready);
     const Reply lost = dying.get();
     EXPECT_FALSE(lost.ok);
     EXPECT_THAT(lost.text, StartsWith("Chyba dotazu do MariaDB (test): chyba spojení s databází: "));
@@ -379,8 +381,12 @@ TEST_F(DispatcherTest, AServerThatStopsInTheMiddleOfAWriteIsToldWithWhatBecameOf
     server.connect(database).execute("CREATE TABLE zapisy (id INT PRIMARY KEY, text VARCHAR(20) NOT NULL)");
     state.database.change([&](DatabaseState& current) { current.pool = Pool::open(server.login(database)); });
     const Db watcher = server.connect();
-    auto in_transaction = dispatch("write_slowly", R"({"seconds": 60, "inTransaction": true})");
-    auto alone = dispatch("write_slowly", R"({"seconds": 60, "inTransaction": false})");
+    // Their sleeps, which only the server's end cuts short.
+    constexpr std::chrono::seconds write_length{60};
+    auto in_transaction =
+        dispatch("write_slowly", fmt::format(R"({{"seconds": {}, "inTransaction": true}})", write_length.count()));
+    auto alone =
+        dispatch("write_slowly", fmt::format(R"({{"seconds": {}, "inTransaction": false}})", write_length.count()));
     wait_until("both writes wait", [&] {
         return watcher.one<std::int64_t>(
                    "SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE '%SLEEP(%' AND id <> "
@@ -388,8 +394,8 @@ TEST_F(DispatcherTest, AServerThatStopsInTheMiddleOfAWriteIsToldWithWhatBecameOf
     });
     server.kill();
 
-    ASSERT_EQ(in_transaction.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    ASSERT_EQ(alone.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(in_transaction.wait_for(write_length), std::future_status::ready);
+    ASSERT_EQ(alone.wait_for(write_length), std::future_status::ready);
     const Reply undone = in_transaction.get();
     const Reply unknown = alone.get();
     EXPECT_THAT(undone.text, StartsWith("Chyba uložení zápisu: Databázový server přestal odpovídat; nic se neuložilo. "

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "core/text.h"
@@ -19,11 +20,13 @@ using nlohmann::json;
 
 class DriverTest : public testing::Test {
 protected:
-    /// What the driver wrote for this input, line by line, once it has ended by itself.
+    /// What the driver wrote for this input, line by line, once it has ended by itself: after its last reply, each
+    /// within a reply's wait.
     std::vector<json> run_driver(const std::string& input, std::vector<std::string> arguments = {}) {
+        const auto requests = 1 + std::ranges::count(input, '\n');
         const auto outcome = platform::run_process(
             {.path = built_program("talvoran-driver"), .arguments = std::move(arguments), .input = input},
-            std::chrono::seconds(120));
+            requests * driver_reply_wait);
         EXPECT_FALSE(outcome.timed_out);
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
         // Every line is whole, and is one of the protocol's objects.

@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "platform/files.h"
 #include "protocol.h"
+#include "support/answer_wait.h"
 #include "support/sandbox.h"
 
 namespace talvoran::test {
@@ -42,9 +43,10 @@ private:
     bool told_ = false;
 };
 
-// A driver that ran one command at a time would never see the release while it holds.
+// A driver that ran one command at a time would never see the release while it holds. The release, or the input's
+// end below, comes as soon as the driver reads the next request and answers it, within a reply's wait.
 bool hold(Call&) {
-    return release_signal.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    return release_signal.wait_for(program_answer_wait) == std::future_status::ready;
 }
 
 bool release(Call&) {
@@ -54,7 +56,7 @@ bool release(Call&) {
 
 // Answers only once the driver has read its input to the end.
 std::string finish_late(Call&) {
-    return input_end_signal.wait_for(std::chrono::seconds(20)) == std::future_status::ready ? "hotovo" : "nedočteno";
+    return input_end_signal.wait_for(program_answer_wait) == std::future_status::ready ? "hotovo" : "nedočteno";
 }
 
 bool report(Call& call, std::int64_t steps) {

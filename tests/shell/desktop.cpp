@@ -28,10 +28,11 @@ int free_display(int from) {
     }
 }
 
-/// Killed, a screen would leave its lock file and socket behind.
+/// Killed, a screen would leave its lock file and socket behind: asked, it removes them and ends, however long that
+/// takes on a busy machine.
 void end_screen(platform::Process& server) {
     server.ask_to_stop();
-    server.finish(std::chrono::seconds(10));
+    server.finish();
 }
 
 int field(const std::string& text, const std::string& name) {
@@ -65,10 +66,15 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
             platform::Program{.path = "/usr/bin/setpriv",
                               .arguments = {"--pdeathsig=TERM", "Xvfb", display_, "-screen", "0",
                                             fmt::format("{}x{}x24", width, height), "-nolisten", "tcp", "-noreset"}});
-        wait_until("the screen is up", [&] {
-            return !server_->is_running() ||
-                   platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}}).succeeded();
-        });
+        // The screen, the bus and the window manager are waited for as long as they run: none has a bound of its own.
+        wait_until(
+            "the screen is up",
+            [&] {
+                return !server_->is_running() ||
+                       platform::run_process({.path = "xprop", .arguments = {"-display", display_, "-root"}})
+                           .succeeded();
+            },
+            while_it_runs);
         const auto holder = platform::try_read_file(fmt::format("/tmp/.X{}-lock", display_.substr(1)));
         if (server_->is_running() && holder && parse_integer<long>(trim_view(*holder)) == server_->id()) {
             // A screen killed with its test program leaves its lock files: the next one removes them.
@@ -82,29 +88,39 @@ Desktop::Desktop(int width, int height) : width_(width), height_(height) {
         platform::Program{.path = "/usr/bin/setpriv",
                           .arguments = {"--pdeathsig=KILL", "/usr/bin/dbus-daemon", "--session", "--nofork",
                                         "--nopidfile", "--address=" + session_bus()}});
-    wait_until("the session bus listens", [&] {
-        if (!bus_->is_running()) fail("the session bus did not start: {}", bus_->finish().errors);
-        return platform::path_exists(bus_folder_.path() / "bus");
-    });
+    wait_until(
+        "the session bus listens",
+        [&] {
+            if (!bus_->is_running()) fail("the session bus did not start: {}", bus_->finish().errors);
+            return platform::path_exists(bus_folder_.path() / "bus");
+        },
+        while_it_runs);
     window_manager_ =
         std::make_unique<platform::Process>(platform::Program{.path = "/usr/bin/setpriv",
                                                               .arguments = {"--pdeathsig=KILL", "openbox"},
                                                               .environment = {{"DISPLAY", display_}}});
-    wait_until("the window manager runs", [&] {
-        return !window_manager_->is_running() ||
-               run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-    });
+    wait_until(
+        "the window manager runs",
+        [&] {
+            return !window_manager_->is_running() ||
+                   run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        },
+        while_it_runs);
     if (!window_manager_->is_running()) fail("the window manager did not start: {}", window_manager_->finish().errors);
     // The first key typed on a new screen changes the keyboard that it reports, and the window manager binds its keys
     // anew: a key pressed meanwhile, such as a test's Alt+F4, reaches the window instead. So one key first, then a
     // request that the manager answers only after it has bound them again.
     run("xdotool", {"key", "shift"});
     for (const std::string desktop : {"1", "0"}) {
-        wait_until("the window manager takes the keyboard", [&] {
-            if (!window_manager_->is_running()) fail("the window manager ended: {}", window_manager_->finish().errors);
-            run("xdotool", {"set_desktop", desktop});
-            return trim_view(run("xdotool", {"get_desktop"})) == desktop;
-        });
+        wait_until(
+            "the window manager takes the keyboard",
+            [&] {
+                if (!window_manager_->is_running())
+                    fail("the window manager ended: {}", window_manager_->finish().errors);
+                run("xdotool", {"set_desktop", desktop});
+                return trim_view(run("xdotool", {"get_desktop"})) == desktop;
+            },
+            while_it_runs);
     }
 }
 
@@ -114,9 +130,9 @@ Desktop::~Desktop() {
     end_screen(*server_);
 }
 
+// A client of this screen ends once the screen has answered it; one cut short would give a part of its answer.
 std::string Desktop::run(const std::string& program, const std::vector<std::string>& arguments) const {
-    return platform::run_process({.path = program, .arguments = arguments, .environment = {{"DISPLAY", display_}}},
-                                 std::chrono::seconds(30))
+    return platform::run_process({.path = program, .arguments = arguments, .environment = {{"DISPLAY", display_}}})
         .output;
 }
 

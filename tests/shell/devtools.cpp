@@ -62,12 +62,13 @@ std::optional<std::string> http_get(std::uint16_t port, const std::string& path)
     return response.substr(body, *length);
 }
 
-std::string debugger_path(std::uint16_t port, const std::string& url) {
+std::string debugger_path(std::uint16_t port, const std::string& url, platform::Process* program) {
     std::string path;
     // What the port showed last, which a give-up names.
     std::string seen = fmt::format("nothing listens on the debugging port {}", port);
     const auto gave_up = failure_of([&] {
         wait_until("the page " + url + " can be debugged", [&] {
+            if (program && !program->is_running()) fail("the program ended");
             const auto listing = http_get(port, "/json/list");
             if (!listing) return false;
             std::vector<std::string> listed;
@@ -89,12 +90,13 @@ std::string debugger_path(std::uint16_t port, const std::string& url) {
 
 }  // namespace
 
-DevTools::DevTools(std::uint16_t port, const std::string& url) {
-    const std::string path = debugger_path(port, url);
+DevTools::DevTools(std::uint16_t port, const std::string& url, platform::Process* program) {
+    const std::string path = debugger_path(port, url, program);
     socket_ = connect_to(port);
     if (socket_ < 0) fail("cannot reach the debugging port");
-    // A script that never answers fails its test instead of holding it up.
-    const timeval limit{.tv_sec = 60};
+    // A script that never answers fails its test instead of holding it up; one that awaits a command answers within
+    // the program's own answer.
+    const timeval limit{.tv_sec = program_answer_wait.count()};
     setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     // The server does not check the key, and nothing here needs its answer checked.
     send_all(socket_, "GET " + path +

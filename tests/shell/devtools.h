@@ -6,13 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace talvoran::test {
 
 /// Drives a page of the window through the engine's remote-debugging port, as a person's clicks would reach it.
 class DevTools {
 public:
-    /// Attaches to the page at `url` once it is listed on the port.
-    DevTools(std::uint16_t port, const std::string& url);
+    /// Attaches to the page at `url` once it is listed on the port; gives up at once where `program`, which shows the
+    /// page, has ended.
+    DevTools(std::uint16_t port, const std::string& url, platform::Process* program = nullptr);
     DevTools(const DevTools&) = delete;
     DevTools& operator=(const DevTools&) = delete;
     ~DevTools();

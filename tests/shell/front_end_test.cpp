@@ -339,7 +339,7 @@ TEST_F(FrontEndTest, KeepsBundlesDiagnosesCorrectionsAndTheWorkplacePolicy) {
     wait_for(*page, "!!document.getElementById('question-text')");
     // The window may be gone before the engine answers, so the press comes after the answer.
     page->evaluate("setTimeout(() => press('#question-yes')); true");
-    EXPECT_EQ(program->finish(std::chrono::seconds(60)).exit_code, 0);
+    EXPECT_EQ(program->finish(window_end_wait).exit_code, 0);
 }
 
 }  // namespace

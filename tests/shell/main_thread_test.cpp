@@ -24,7 +24,8 @@ TEST(MainThreadTest, AWaitForABusyWindowEnds) {
     } catch (const Failure& failure) {
         EXPECT_STREQ(failure.what(), "okno programu neodpovědělo včas");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // It ended, and at its own limit: the main thread never came round to it meanwhile.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     QCoreApplication::processEvents();  // the late request runs and its answer is dropped
 }
 

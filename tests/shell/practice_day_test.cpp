@@ -211,7 +211,7 @@ protected:
         // The window manager's key goes to the window that has the keyboard, which the page knows.
         run(station, "true");
         desktop->run("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-        const auto outcome = station.program->finish(std::chrono::seconds(60));
+        const auto outcome = station.program->finish(window_end_wait);
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
     }
 

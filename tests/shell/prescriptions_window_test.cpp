@@ -187,8 +187,7 @@ TEST_F(PrescriptionsWindowTest, ADoctorWritesSendsChecksPrintsAndCancelsAPrescri
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_THAT(pdf_text(documents[0]), HasSubstr("PARALEN 500MG"));
     EXPECT_EQ(barcode_on(documents[0]), "AB12CD34EF56\n");
-    const auto info =
-        platform::run_process({.path = "pdfinfo", .arguments = {documents[0].string()}}, std::chrono::seconds(30));
+    const auto info = platform::run_process({.path = "pdfinfo", .arguments = {documents[0].string()}});
     EXPECT_THAT(info.output, HasSubstr("(A5)"));
     EXPECT_EQ(page->evaluate("JSON.parse(localStorage.getItem('talvoran.print.prescription')).paperSize"),
               "A5_PORTRAIT");

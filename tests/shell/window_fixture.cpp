@@ -52,7 +52,7 @@ std::unique_ptr<platform::Process> WindowTest::start(std::map<std::string, std::
 
 std::unique_ptr<DevTools> WindowTest::attach(const std::string& extra_helpers) const {
     try {
-        auto page = std::make_unique<DevTools>(debugging_port, page_url);
+        auto page = std::make_unique<DevTools>(debugging_port, page_url, last_started);
         page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
         add_helpers(*page, extra_helpers);
         return page;
@@ -127,7 +127,7 @@ void WindowTest::open_administration(DevTools& page, const std::string& key) {
 void WindowTest::close(platform::Process& program) const {
     // Once: a window that a person has to close twice, or that a question holds open, fails the test.
     desktop->close(desktop->window_titled("Talvoran"));
-    const auto outcome = program.finish(std::chrono::seconds(60));
+    const auto outcome = program.finish(window_end_wait);
     EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
 }
 

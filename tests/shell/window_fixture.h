@@ -11,10 +11,15 @@
 #include "devtools.h"
 #include "page_typing.h"
 #include "platform/process.h"
+#include "support/answer_wait.h"
 #include "support/loopback.h"
 #include "support/sandbox.h"
 
 namespace talvoran::test {
+
+/// How long the program may take to end once its window is closed or the system asks it to: what it was doing answers
+/// first.
+inline constexpr std::chrono::seconds window_end_wait = program_answer_wait;
 
 /// The program in its real window on a screen of its own, driven over its debugging port as a person would drive it.
 /// Each test has its own home folder; a test that sets `database` gives the program that database of the tests' server,

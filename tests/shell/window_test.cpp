@@ -28,7 +28,7 @@ protected:
     /// Closes the window as the user would, and waits for the program to end.
     void close(platform::Process& program, const std::string& window) {
         desktop->close(window);
-        const auto outcome = program.finish(std::chrono::seconds(60));
+        const auto outcome = program.finish(window_end_wait);
         EXPECT_FALSE(outcome.timed_out);
         EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
     }
@@ -140,7 +140,7 @@ TEST_F(ProgramWindowTest, EndsInOrderWhenTheSystemAsks) {
     const auto program = start();
     window_with_page();
     program->ask_to_stop();
-    const auto outcome = program->finish(std::chrono::seconds(60));
+    const auto outcome = program->finish(window_end_wait);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
 }
@@ -169,11 +169,17 @@ TEST_F(ProgramWindowTest, ComesBackWhereItWasLeft) {
     // Maximized, it keeps the normal geometry for later.
     SavedWindowState state = saved().value();
     state.maximized = true;
-    platform::write_file(shell::window_state_path(), to_json(state, JsonLayout::indented));
+    // Written in a layout other than the program's, so that its own save of the maximized window is seen: the window
+    // is closed once the program knows it maximized, not when the window manager has drawn it so.
+    const std::string written = to_json(state, JsonLayout::compact);
+    platform::write_file(shell::window_state_path(), written);
     program = start();
     window = window_with_page();
     wait_until("the window is maximized", [&] { return desktop->is_maximized(window); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wait_until("the program saves the window maximized", [&] {
+        const auto text = platform::try_read_file(shell::window_state_path());
+        return text && *text != written && saved() && saved()->maximized;
+    });
     close(*program, window);
     EXPECT_EQ(saved(), state);
 }
@@ -230,11 +236,9 @@ protected:
             return inner.x >= 0 && inner.y > 0 && inner.x + inner.width <= desktop->width() &&
                    inner.y + inner.height <= desktop->height();
         };
-        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-             !on_screen() && std::chrono::steady_clock::now() < end;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_TRUE(on_screen()) << inner.x << "," << inner.y << " " << inner.width << "x" << inner.height;
+        // The window manager places it as the program asks, with no bound of its own.
+        const auto gave_up = failure_of([&] { wait_until("the whole window is on the screen", on_screen); });
+        EXPECT_EQ(gave_up, std::nullopt) << inner.x << "," << inner.y << " " << inner.width << "x" << inner.height;
     }
 };
 
@@ -271,7 +275,7 @@ TEST(WindowStartTest, EndsWithTheStartFailureWithoutAScreen) {
              {":4999", "ke grafickému displeji „:4999“ se nepodařilo připojit"}}) {
         const auto outcome = platform::run_process(
             {.path = built_program("talvoran"), .environment = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}}},
-            std::chrono::seconds(60));
+            window_end_wait);
         EXPECT_EQ(outcome.exit_code, 101) << display;
         EXPECT_THAT(outcome.errors, testing::StartsWith("Chyba při spouštění aplikace Talvoran: " + said)) << display;
         EXPECT_THAT(outcome.errors,

@@ -230,11 +230,12 @@ bool has_ended(long process_id) {
 void end_for_good(long process_id) {
     const auto pid = static_cast<pid_t>(process_id);
     kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + server_end_wait;
     while (!has_ended(pid)) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
-            ADD_FAILURE() << "process " << pid << " did not end within 60 s of SIGTERM and was killed";
+            ADD_FAILURE() << "process " << pid << " did not end within " << server_end_wait.count()
+                          << " s of SIGTERM and was killed";
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

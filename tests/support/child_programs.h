@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -27,8 +28,11 @@ bool has_ended(long process_id);
 /// by its name (tests/leak-sanitizer.supp) from the window's own.
 std::map<std::string, std::string> window_program_environment();
 
-/// Asks a server that a test started to end, and kills it where it has not ended within a minute: the test then fails
-/// saying so. It throws nothing, so that a fixture may call it as it ends.
+/// As long as the program's own stop of the computer's database server waits for it before it kills it.
+inline constexpr std::chrono::seconds server_end_wait{60};
+
+/// Asks a server that a test started to end, and kills it where it has not ended within `server_end_wait`: the test
+/// then fails saying so. It throws nothing, so that a fixture may call it as it ends.
 void end_for_good(long process_id);
 
 /// Why a program that a test gave up on showed nothing: whether it had ended, and the last lines that it wrote. One

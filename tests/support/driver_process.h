@@ -8,19 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "db/named_lock.h"
-#include "features/backup/restore.h"
-#include "features/connection/connect.h"
 #include "platform/process.h"
+#include "support/answer_wait.h"
 
 namespace talvoran::test {
 
-/// How long a reply of the driver may take, or a step of its work be reached: its connect, the longest that it waits
-/// for other work before its own (a start for a restore found past its swap, a backup, restore or take-over for the
-/// whole database), and the work itself, a restore or take-over of the few thousand records of these tests on a machine
-/// busy with other runs.
-inline constexpr std::chrono::seconds driver_reply_wait =
-    connection::connect_wait + backup::swapped_restore_wait + whole_database_lock_wait + std::chrono::seconds(60);
+/// How long a reply of the driver may take, or a step of its work be reached: the driver is the program's dispatcher.
+inline constexpr std::chrono::seconds driver_reply_wait = program_answer_wait;
 
 /// One running driver fed through a named pipe, so that requests can go on arriving while it works.
 class DriverProcess {

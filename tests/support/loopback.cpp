@@ -33,8 +33,7 @@ Listener::~Listener() {
 }
 
 std::optional<std::uint16_t> port_said_by(platform::Process& peer, const fs::path& output_file) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (peer.is_running() && std::chrono::steady_clock::now() < limit) {
+    while (peer.is_running()) {
         const std::string said = platform::try_read_file(output_file).value_or("");
         if (said.starts_with("ready ") && said.ends_with('\n'))
             return parse_integer<std::uint16_t>(trim(std::string_view(said).substr(6)));

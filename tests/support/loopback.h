@@ -24,8 +24,8 @@ private:
 };
 
 /// The port that a peer of the tests, started with `output_file`, says that it listens on, in a line "ready PORT";
-/// nothing where it ended, or kept silent for a minute, before it said so. A peer that binds port 0 and says which
-/// port it got cannot lose it to another program, as one told a port that was free a moment before can.
+/// nothing where it ended before it said so; it is waited for as long as it runs. A peer that binds port 0 and says
+/// which port it got cannot lose it to another program, as one told a port that was free a moment before can.
 std::optional<std::uint16_t> port_said_by(platform::Process& peer, const fs::path& output_file);
 
 /// A port of 127.0.0.1 that refuses every connection while this lives: a socket bound to it that never listens, which

@@ -14,7 +14,7 @@ NamespaceEntry find_entry() {
     if (geteuid() != 0) arguments.insert(arguments.begin(), {"--user", "--map-root-user"});
     const auto tried = [](std::vector<std::string> entry) {
         entry.push_back("true");
-        return platform::run_process({.path = "unshare", .arguments = entry}, std::chrono::seconds(30));
+        return platform::run_process({.path = "unshare", .arguments = entry});
     };
     auto outcome = tried(arguments);
     if (outcome.succeeded()) return {arguments, ""};

@@ -10,7 +10,8 @@
 namespace talvoran::test {
 
 void wait_until(const std::string& what, const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = limit == while_it_runs ? std::chrono::steady_clock::time_point::max()
+                                                 : std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) fail("gave up waiting until {}", what);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import https from 'node:https';
 import path from 'node:path';
 import {
-    after, before, click, describe, emptyHome, errorsShown, it, picture, removeHome, shown, socketPath, startDesktop,
+    after, answerWait, before, click, describe, emptyHome, errorsShown, it, picture, removeHome, shown, socketPath, startDesktop,
     startProgram, stop, stopAll, textOf, typeInto, waitUntil,
 } from './harness.mjs';
 
@@ -74,7 +74,7 @@ async function startPrintScheduler(root) {
     daemon.ended = new Promise((done) => daemon.on('exit', done));
     // A scheduler that never got its queue is ended here, as nobody else knows of it.
     try {
-        await waitUntil('the print scheduler', () => execFileSync('lpstat', ['-h', address, '-r']).toString().includes('is running'), 10_000);
+        await waitUntil('the print scheduler', () => execFileSync('lpstat', ['-h', address, '-r']).toString().includes('is running'));
         execFileSync('/usr/sbin/lpadmin', ['-h', address, '-p', 'pdf', '-E', '-v', `file://${root}/out/page.pdf`, '-P',
             '/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd']);
         execFileSync('/usr/sbin/lpadmin', ['-h', address, '-d', 'pdf']);
@@ -158,7 +158,7 @@ describe("the administrator's upkeep", () => {
         await removeHome(home);
     });
 
-    async function see(selector, timeout = 30_000) {
+    async function see(selector, timeout = answerWait) {
         try {
             return await shown(page, selector, { timeout });
         } catch (failure) {
@@ -272,12 +272,12 @@ describe("the administrator's upkeep", () => {
         assert.match(await textOf(page, '#question-text'), /^Nový účet mudr\.novak \(role Lékař\) bude mít všechna práva/);
         await pictures('new-user-all-rights');
         await click(page, '#question-yes');
-        await see('#test-sukl', 30_000);
+        await see('#test-sukl');
         await waitUntil('the stored certificate', async () => /uloženo \(doctor\.pfx\)/.test(await textOf(page, '#erp-ca-cert-state')));
         // The secrets left the page with the save.
         assert.equal(await page.$eval('[name=erpCaPassword]', (input) => input.value), '');
         await click(page, '#test-sukl');
-        await see('#sukl-result', 60_000);
+        await see('#sukl-result');
         assert.match(await textOf(page, '#sukl-ca'), /MUDr\. Jan Novák/);
         assert.match(await textOf(page, '#sukl-summary'), /^Nelze použít/);
         await see('#sukl-address-unset');
@@ -336,7 +336,7 @@ describe("the administrator's upkeep", () => {
         await click(page, '#printers [data-printer=pdf] input[type=radio]');
         assert.equal(await page.evaluate(() => localStorage.getItem('talvoran.directPrinter')), 'pdf');
         await click(page, '#printers [data-printer=pdf] button');
-        await see('#a4-sent', 60_000);
+        await see('#a4-sent');
         assert.match(await textOf(page, '#a4-sent'), /^Požadavek odeslán: pdf/);
         await pictures('printers');
     });
@@ -349,14 +349,14 @@ describe("the administrator's upkeep", () => {
         figures.backup = await openMenu('backup', '#backup-form');
         await typeInto(page, '[name=targetZipPath]', archive);
         await click(page, '#make-backup');
-        await see('#backup-summary', 120_000);
+        await see('#backup-summary');
         assert.ok(fs.existsSync(archive));
         await typeInto(page, '[name=zipPath]', archive);
         await click(page, '#inspect-backup');
         await see('#backup-inspection');
         assert.match(await textOf(page, '#backup-inspection'), /Pacientů1/);
         // The README's picture, without the notices of the steps before.
-        if (process.env.TALVORAN_SCREENSHOTS) await page.waitForFunction(() => !document.querySelector('.notice'), { timeout: 15_000 });
+        if (process.env.TALVORAN_SCREENSHOTS) await page.waitForFunction(() => !document.querySelector('.notice'));
         await pictures('backup-inspected');
         // A patient after the backup, gone again once it is restored.
         await page.evaluate(() => talvoran.invoke('create_patient', {
@@ -369,7 +369,7 @@ describe("the administrator's upkeep", () => {
         await pictures('restore-question');
         figures.restoreLongestFrameMs = await longestFrame(async () => {
             await click(page, '#question-yes');
-            await see('#backup-finished', 180_000);
+            await see('#backup-finished');
         });
         assert.match(await textOf(page, '#finished-summary'), /načteno 1 pacient, 0 návštěv,/);
         // The restored database may hold other accounts and rights: the session ended with the restore.
@@ -403,8 +403,7 @@ describe("the administrator's upkeep", () => {
             "SELECT 'x'; -- '",
         ]);
         await click(page, '#inspect-backup');
-        await page.waitForFunction(() => /NO_BACKSLASH_ESCAPES/.test(document.querySelector('#restore-form .error')?.textContent ?? ''),
-            { timeout: 60_000 });
+        await page.waitForFunction(() => /NO_BACKSLASH_ESCAPES/.test(document.querySelector('#restore-form .error')?.textContent ?? ''));
         assert.match(await textOf(page, '#restore-form .error'), /^Ze zálohy nelze obnovit: .*na řádku 2 .*NO_BACKSLASH_ESCAPES.*beze změny/s);
         await pictures('reading-mode-refused');
         assert.equal(fs.existsSync(path.join(home, 'ven.txt')), false);
@@ -412,8 +411,7 @@ describe("the administrator's upkeep", () => {
         // A dump with nothing in it would empty the practice.
         writeHostileArchive(home, archive, ['/*!40101 SET NAMES utf8mb4 */;', 'DROP TABLE IF EXISTS `db_migrace`;']);
         await click(page, '#inspect-backup');
-        await page.waitForFunction(() => /neobsahuje žádnou tabulku/.test(document.querySelector('#restore-form .error')?.textContent ?? ''),
-            { timeout: 60_000 });
+        await page.waitForFunction(() => /neobsahuje žádnou tabulku/.test(document.querySelector('#restore-form .error')?.textContent ?? ''));
         assert.match(await textOf(page, '#restore-form .error'), /^Ze zálohy nelze obnovit: .*jen záznam migrací `db_migrace`; obnova by z databáze praxe odstranila všechna data\. Databáze zůstala beze změny\.$/);
         await pictures('empty-dump-refused');
         assert.equal(await patientCount(), 1);
@@ -457,7 +455,7 @@ describe("the administrator's upkeep", () => {
             await page.waitForFunction(() => /Obnova přepíše/.test(document.getElementById('question-text')?.textContent ?? ''));
         }
         await answerYes();
-        await see('#restore-error', 120_000);
+        await see('#restore-error');
         assert.match(await textOf(page, '#restore-error'), /^Chyba při obnově databáze ze zálohy: databázový server odmítl příkaz souboru SQL v záloze\. Databáze zůstala beze změny\. Podrobnosti: ERROR 1062/);
         await pictures('load-refused', '#restore-error');
         assert.equal(await patientCount(), 1);
@@ -466,7 +464,7 @@ describe("the administrator's upkeep", () => {
     it('finds an update on the update server and stages it', async () => {
         figures.updates = await openMenu('updates', '#check-update');
         await click(page, '#check-update');
-        await see('#apply-update', 120_000);
+        await see('#apply-update');
         assert.match(await textOf(page, '#update-message'), /Nová verze 4\.0\.34 je stažena a připravena/);
         assert.match(await textOf(page, '#release-notes'), /Opravy tisku receptů/);
         await pictures('update-staged');
@@ -491,7 +489,7 @@ describe("the administrator's upkeep", () => {
         await answerYes(); // no backup since the login
         await page.waitForFunction(() => /Převzít data ze složky/.test(document.getElementById('question-text')?.textContent ?? ''));
         await answerYes();
-        await see('#import-error', 120_000);
+        await see('#import-error');
         const refusal = await textOf(page, '#import-error');
         assert.match(refusal, /^Chyba při zpracování XML souborů z FileMakeru: Soubor Navstevy\.xml není platné XML: chyba na řádku 3, pozici \d+\. Nic nebylo převzato: data v databázi zůstala, jak byla\./);
         assert.equal(await textOf(page, '#import-error .refusal-detail'), 'Podrobnosti: Opening and ending tag mismatch: DATA line 3 and COL');
@@ -513,7 +511,7 @@ describe("the administrator's upkeep", () => {
         await page.waitForFunction(() => /Převzít data ze složky/.test(document.getElementById('question-text')?.textContent ?? ''));
         figures.importLongestFrameMs = await longestFrame(async () => {
             await click(page, '#question-yes');
-            await see('#backup-finished', 180_000);
+            await see('#backup-finished');
         });
         assert.match(await textOf(page, '#finished-summary'), /^Import dat z FileMakeru .* 3 pacienti, 3 návštěvy, /);
         const lines = await page.$$eval('#import-log li', (items) => items.map((item) => item.textContent));

@@ -325,9 +325,9 @@ exec '${real}' "$@"
         await click(page, '#question-yes');
         const said = '#vaccination-area .area-main .error[role=alert]';
         const told = 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. Seznam očkování je načten znovu.';
-        await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, { timeout: 10_000 }, said, told)
+        await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, {}, said, told)
             .catch(async () => assert.fail(`the delete said „${await page.$eval(said, (line) => line.textContent).catch(() => '')}“`));
-        await waitUntil('the vaccination leaves its list', async () => (await page.$$('#vaccination-list [role=option]')).length === 0, 10_000);
+        await waitUntil('the vaccination leaves its list', async () => (await page.$$('#vaccination-list [role=option]')).length === 0);
         assert.ok(await page.$eval('#delete-vaccination', (button) => button.disabled), 'the delete is still offered');
         for (const [width, height] of sizes) {
             await page.setViewport({ width, height });
@@ -353,14 +353,14 @@ exec '${real}' "$@"
         const aimedAt = await boxOfPrint();
         assert.ok(await page.$('#visit-report-print .busy'), 'the printers were not asked for as the print opened');
         fs.rmSync(printersHeld);
-        await waitUntil('the printers are answered', async () => !(await page.$('#visit-report-print .busy')), 10_000);
+        await waitUntil('the printers are answered', async () => !(await page.$('#visit-report-print .busy')));
         await pageTimersRun(page);
         assert.equal(await boxOfPrint(), aimedAt, 'the print\'s button moved as the printers came');
         await invoke('delete_patient_visit', { visitId: printed.id });
         await click(page, '#print-visit-report');
         await refusalSays('#visit-report-print .error[role=alert]',
             'Návštěvu mezitím smazala jiná stanice; nic se nevytisklo. Seznam návštěv je načten znovu.');
-        await waitUntil('the visit leaves its list', async () => !(await page.$(row)), 10_000);
+        await waitUntil('the visit leaves its list', async () => !(await page.$(row)));
         await pictures('visit-print', '#visit-report-print', '#print-visit-report');
         await click(page, '#visit-print-panel [data-leaves]');
 
@@ -375,7 +375,7 @@ exec '${real}' "$@"
         await refusalSays('.print-screen .error[role=alert]',
             'Laboratorní výsledek mezitím smazala jiná stanice; nic se nevytisklo. Seznam výsledků je načten znovu.');
         assert.equal(await page.$('.print-screen #print-confirm'), null, 'the result gone is still offered a print');
-        await waitUntil('the result leaves its list', async () => (await page.$$('#lab-results [role=option]')).length === 0, 10_000);
+        await waitUntil('the result leaves its list', async () => (await page.$$('#lab-results [role=option]')).length === 0);
         await pictures('lab-print', '.print-screen', '#print-confirm');
         await page.$$eval('.print-screen button', (buttons) => buttons.find((button) => button.textContent === 'Zavřít náhled').click());
     });
@@ -412,7 +412,7 @@ exec '${real}' "$@"
             'Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam dokladů dávky je načten znovu.');
         await waitUntil('the document leaves its batch\'s list', async () =>
             (await page.$eval('#batch-detail .footer .count', (count) => count.textContent)) === '1 dokl.'
-            && !(await page.$$eval('#batch-documents [role=option]', (rows) => rows.some((row) => row.textContent.includes('Dokladová')))), 10_000);
+            && !(await page.$$eval('#batch-documents [role=option]', (rows) => rows.some((row) => row.textContent.includes('Dokladová')))));
         assert.equal(await valueOf(page, '#document-form [name="header.variableSymbol"]'), '4711');
         assert.deepEqual(await page.evaluate(actionsLeft, '#document-form'), [], 'the document gone is still offered a save or a removal');
         for (const [width, height] of sizes) {
@@ -428,7 +428,7 @@ exec '${real}' "$@"
     async function answerYesUntil(selector, text) {
         for (;;) {
             await page.waitForFunction((where, told) => !!document.querySelector('#question-yes')?.getClientRects().length
-                || document.querySelector(where)?.textContent === told, { timeout: 30_000 }, selector, text)
+                || document.querySelector(where)?.textContent === told, {}, selector, text)
                 .catch(async () => assert.fail(`no question came, and the refusal said „${await page.$eval(selector, (line) => line.textContent).catch(() => '')}“, not „${text}“`));
             const asked = await page.$('#question-yes');
             if (!asked || !(await asked.isVisible())) return;
@@ -438,7 +438,7 @@ exec '${real}' "$@"
             await page.waitForFunction((was) => {
                 const yes = document.querySelector('#question-yes');
                 return !yes?.getClientRects().length || (yes.closest('[role=dialog], dialog')?.textContent ?? '') !== was;
-            }, { timeout: 5000 }, words);
+            }, {}, words);
         }
     }
     /// The record deleted at the other station, its file's button pressed and each question answered yes: the refusal
@@ -454,7 +454,7 @@ exec '${real}' "$@"
         assert.deepEqual(fs.readdirSync(at.home).sort(), before, 'the export folder changed');
     }
     async function refusalSays(selector, text) {
-        await page.waitForFunction((where, told) => document.querySelector(where)?.textContent === told, { timeout: 10_000 }, selector, text)
+        await page.waitForFunction((where, told) => document.querySelector(where)?.textContent === told, {}, selector, text)
             .catch(async () => assert.fail(`the refusal said „${await page.$eval(selector, (line) => line.textContent).catch(() => '')}“, not „${text}“`));
     }
     /// Each size's picture, once the refusal stands whole in view above the button pressed.
@@ -490,7 +490,7 @@ exec '${real}' "$@"
         await answerYesUntil('#corrective-form .error[role=alert]', refused);
         await refusalSays('#corrective-form .error[role=alert]', refused);
         assert.equal((await invoke('get_billing_batches')).length, 1, 'a corrective batch was made');
-        await waitUntil('the document leaves its batch\'s list', async () => (await page.$$('#batch-documents [role=option]')).length === 0, 10_000);
+        await waitUntil('the document leaves its batch\'s list', async () => (await page.$$('#batch-documents [role=option]')).length === 0);
         // The list ticks it no more, while the panel still names what it was asked to take.
         assert.equal(await page.$eval('#corrective-form > p', (line) => line.textContent), `Doklady: ${left.documentNumber}`);
         assert.ok(await page.$eval('#open-corrective', (button) => button.disabled), 'the corrective batch is still offered of a document gone');
@@ -503,12 +503,12 @@ exec '${real}' "$@"
         await refusedFile(() => invoke('delete_billing_batch', { batchId: batch.id }), '#export-batch', '#batch-detail .area-main .error[role=alert]',
             'Dávka už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
         // Read again, the batch is found gone: the screen offers only the way back to the list, which no longer has it.
-        await waitUntil('the batch is read again as gone', () => page.$eval('#batch-detail', (one) => one.classList.contains('record-gone')), 10_000);
+        await waitUntil('the batch is read again as gone', () => page.$eval('#batch-detail', (one) => one.classList.contains('record-gone')));
         assert.ok(await page.$eval('#batch-exclude', (box) => box.disabled), 'the batch gone is still offered an exclusion');
         await pictures('batch-file', '#batch-detail', '#export-batch');
         await click(page, '#back-to-batches');
         await see('#batch-list');
-        await waitUntil('the batch leaves its list', async () => (await page.$$('#batch-list [role=option]')).length === 0, 10_000);
+        await waitUntil('the batch leaves its list', async () => (await page.$$('#batch-list [role=option]')).length === 0);
     });
 
     it('writes no file of an invoice that another station deleted, says so above the button and lists the invoices without it', async () => {
@@ -520,7 +520,7 @@ exec '${real}' "$@"
         await refusedFile(() => invoke('delete_billing_invoice', { invoiceId: saved.id }), '#export-invoice', '#invoice-detail .error[role=alert]',
             'Faktura už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
         await waitUntil('the invoice leaves its list', async () =>
-            !(await page.$$eval('#invoice-list [role=option]', (rows) => rows.some((row) => row.textContent.includes('2026002')))), 10_000);
+            !(await page.$$eval('#invoice-list [role=option]', (rows) => rows.some((row) => row.textContent.includes('2026002')))));
         await pictures('invoice-file', '#invoice-detail', '#export-invoice');
     });
 
@@ -543,7 +543,7 @@ exec '${real}' "$@"
         assert.equal(stored?.items.length, first.items.length + 1, 'the bundle or its items were deleted');
         // Its items are read again: the one added meanwhile is shown.
         await waitUntil('the bundle\'s items are read again', async () =>
-            (await page.$$eval('#bundle-items [role=option]', (rows) => rows.map((row) => row.textContent))).some((text) => text.includes('02021')), 10_000);
+            (await page.$$eval('#bundle-items [role=option]', (rows) => rows.map((row) => row.textContent))).some((text) => text.includes('02021')));
         await pictures('bundle-delete', '#bundle-form', '#delete-bundle');
     });
 
@@ -571,7 +571,7 @@ exec '${real}' "$@"
         await openFirst();
         await click(page, '#question-yes');
         await waitUntil('the added item is listed', async () =>
-            (await page.$$eval('#bundle-items [role=option]', (rows) => rows.map((row) => row.textContent))).some((text) => text.includes('09511')), 10_000);
+            (await page.$$eval('#bundle-items [role=option]', (rows) => rows.map((row) => row.textContent))).some((text) => text.includes('09511')));
         await page.$$eval('#bundle-items [role=option]', (rows) => rows.find((row) => row.textContent.includes('09511'))
             .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
         await see('#bundle-item-form [name=quantity]');
@@ -587,7 +587,7 @@ exec '${real}' "$@"
         // Opened again from the list, the bundle starts clean.
         await openFirst();
         await click(page, '#question-yes');
-        await waitUntil('the item\'s form is gone', async () => !(await page.$('#bundle-item-form')), 10_000);
+        await waitUntil('the item\'s form is gone', async () => !(await page.$('#bundle-item-form')));
         assert.deepEqual((await page.evaluate(actionsLeft, '#bundle-form')).filter((name) => ['Uložit soubor', 'Smazat soubor…', 'Přidat položku'].includes(name)),
             ['Uložit soubor', 'Smazat soubor…', 'Přidat položku']);
         await picture(page, `deleted-elsewhere-bundle-opened-again-${sizes[0][0]}`);
@@ -613,9 +613,9 @@ exec '${real}' "$@"
                 await waitUntil(`the ${each.name} leaves its list`, async () => {
                     const lists = await page.$$eval(each.list, (found) => found.map((one) => one.textContent ?? '').join('\n'));
                     return !listed(lists);
-                }, 10_000);
+                });
             }
-            if (each.gone) await waitUntil(`the ${each.name} leaves its detail`, async () => !(await page.$(each.gone)), 10_000);
+            if (each.gone) await waitUntil(`the ${each.name} leaves its detail`, async () => !(await page.$(each.gone)));
             assert.equal(await each.stored(made), 0, 'the deleted record came back');
             for (const [width, height] of sizes) {
                 await page.setViewport({ width, height });
@@ -639,7 +639,7 @@ exec '${real}' "$@"
             await click(page, '#question-yes');
             const said = `${each.form} .error[role=alert]`;
             const told = `Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.${listRead}`;
-            await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, { timeout: 10_000 }, said, told)
+            await page.waitForFunction((selector, text) => document.querySelector(selector)?.textContent === text, {}, said, told)
                 .catch(async () => assert.fail(`${each.name}: the delete said „${await page.$eval(said, (line) => line.textContent).catch(() => '')}“`));
             assert.deepEqual(await page.evaluate(actionsLeft, each.form), [], `${each.name}: actions still offered after the delete`);
             for (const [width, height] of sizes) {

@@ -74,7 +74,7 @@ describe("a form's refusal", () => {
     /// waited for is there.
     const answeredOr = async (selector) => {
         await page.waitForFunction((shown) => !!document.getElementById('question-yes') || !!document.querySelector(shown),
-            { timeout: 30_000 }, selector);
+            {}, selector);
         if (await page.$('#question-yes')) await click(page, '#question-yes');
     };
 

@@ -47,7 +47,7 @@ describe('a chosen row deleted at another workstation', () => {
         await click(page, `#tab-${tab}`);
     }
     async function refusalSays(selector, text) {
-        await page.waitForFunction((where, told) => document.querySelector(where)?.textContent === told, { timeout: 10_000 }, selector, text)
+        await page.waitForFunction((where, told) => document.querySelector(where)?.textContent === told, {}, selector, text)
             .catch(async () => assert.fail(`the refusal said „${await page.$eval(selector, (line) => line.textContent).catch(() => '')}“, not „${text}“`));
     }
     /// Each size's picture, once the refusal stands whole in view above `below`.
@@ -108,14 +108,14 @@ describe('a chosen row deleted at another workstation', () => {
             if (each.asks) await click(page, '#question-yes');
             const said = `${each.detail} .error[role=alert]`;
             await refusalSays(said, each.told);
-            await waitUntil(`the ${each.name}'s row leaves its list`, async () => (await page.$$(`${each.list} [role=option]`)).length === 0, 10_000);
+            await waitUntil(`the ${each.name}'s row leaves its list`, async () => (await page.$$(`${each.list} [role=option]`)).length === 0);
             // Read again without the row, the list leaves the detail and its refusal in view, offering only the way back.
             assert.equal(await page.$eval(said, (line) => line.textContent), each.told);
             assert.deepEqual(await page.evaluate(offeredIn, each.detail), [], `${each.name}: the detail still offers an action on the row gone`);
             assert.equal(await page.evaluate(() => document.activeElement?.id), each.leave.slice(1), `${each.name}: the focus is not on the way back`);
             await pictures(each.name, said, each.leave);
             await page.keyboard.press('Enter');
-            await waitUntil(`the ${each.name}'s detail is left`, async () => !(await page.$(each.detail)), 10_000);
+            await waitUntil(`the ${each.name}'s detail is left`, async () => !(await page.$(each.detail)));
         });
     }
 
@@ -134,9 +134,9 @@ describe('a chosen row deleted at another workstation', () => {
         const said = '#users-screen .area-main > .error[role=alert]';
         await refusalSays(said, 'Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo. Seznam uživatelů je načten znovu.');
         await waitUntil('the account leaves its list', async () =>
-            !(await page.$$eval('#users-list [role=option]', (rows) => rows.some((row) => row.textContent.includes('Marie Sestra')))), 10_000);
+            !(await page.$$eval('#users-list [role=option]', (rows) => rows.some((row) => row.textContent.includes('Marie Sestra')))));
         assert.deepEqual(await page.evaluate(offeredIn, '#users-screen .area-main > .actions'), ['Nový uživatel'], 'the toolbar still acts on the account gone');
-        await waitUntil('the list takes the focus', () => page.evaluate(() => document.activeElement?.matches('#users-list [role=listbox]')), 10_000);
+        await waitUntil('the list takes the focus', () => page.evaluate(() => document.activeElement?.matches('#users-list [role=listbox]')));
         await pictures('users-delete', said, '#users-list');
     });
 
@@ -152,10 +152,10 @@ describe('a chosen row deleted at another workstation', () => {
         await click(page, '#question-yes');
         const said = '#running-sick-leaves .area-main > .error[role=alert]';
         await refusalSays(said, 'Neschopenku mezitím smazala jiná stanice; nic se neuložilo. Seznam běžících neschopenek je načten znovu.');
-        await waitUntil('the sick leave leaves its list', async () => (await page.$$('#running-list [role=option]')).length === 0, 10_000);
+        await waitUntil('the sick leave leaves its list', async () => (await page.$$('#running-list [role=option]')).length === 0);
         assert.equal(await page.$eval('#running-sick-leaves .count', (count) => count.textContent), '0 běžících, vybráno 0');
         assert.deepEqual(await page.evaluate(offeredIn, '#running-sick-leaves'), ['Načíst znovu'], 'the screen still acts on the sick leave gone');
-        await waitUntil('the empty list takes the focus', () => page.evaluate(() => document.activeElement?.matches('#running-list')), 10_000);
+        await waitUntil('the empty list takes the focus', () => page.evaluate(() => document.activeElement?.matches('#running-list')));
         await pictures('running-sick-leaves', said, '#confirm-chosen');
     });
 
@@ -169,13 +169,13 @@ describe('a chosen row deleted at another workstation', () => {
         await click(page, '#toggle-waiting');
         const said = '#patient-list .footer .error[role=alert]';
         await refusalSays(said, 'Záznam mezitím smazala jiná stanice; nic se neuložilo. Seznam pacientů je načten znovu.');
-        await waitUntil('the patient leaves the list', async () => !(await page.$(`[data-patient="${gone.id}"]`)), 10_000);
+        await waitUntil('the patient leaves the list', async () => !(await page.$(`[data-patient="${gone.id}"]`)));
         assert.deepEqual(await page.evaluate(offeredIn, '#patient-list .footer'), [], 'the patient gone is still offered an action');
         assert.equal(await page.$('#patient-list [role=option][aria-selected=true]'), null, 'another patient is chosen under the refusal');
         assert.equal(await page.evaluate(() => document.activeElement?.id), 'leave-gone-row', 'the focus is not on the way back');
         await pictures('patient-waiting-room', said, '#leave-gone-row');
         await page.keyboard.press('Enter');
-        await waitUntil('the refusal is left', async () => !(await page.$(said)), 10_000);
+        await waitUntil('the refusal is left', async () => !(await page.$(said)));
         await see(`[data-patient="${patientId}"][aria-selected=true]`);
     });
 });

@@ -43,8 +43,14 @@ export const { describe } = runner;
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+/// How long the program may take to answer what the page asked, and the page to show it, as the native tests wait for
+/// it: its connect (20 s), the longest that a command waits for other work before its own (a start for a restore past
+/// its swap, 120 s, a backup, restore or take-over for the whole database, 60 s), and 60 s of work on a machine busy
+/// with other runs. Every wait for the page or the program lasts as long unless it waits for something else.
+export const answerWait = (20 + 120 + 60 + 60) * 1000;
+
 /// Until `check` gives something other than false or undefined; it may throw meanwhile.
-export async function waitUntil(what, check, timeoutMs = 60_000) {
+export async function waitUntil(what, check, timeoutMs = answerWait) {
     const end = Date.now() + timeoutMs;
     let last;
     for (;;) {
@@ -333,7 +339,8 @@ export async function removeHome(home) {
         if (pid > 0) {
             try {
                 process.kill(pid, 'SIGTERM');
-                await waitUntil('the database server ends', () => hasEnded(pid), 30_000);
+                // As long as the program's own stop of it waits before it kills it.
+                await waitUntil('the database server ends', () => hasEnded(pid), 60_000);
             } catch (failure) {
                 if (failure.code !== 'ESRCH') throw failure;
             }
@@ -388,10 +395,12 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
     try {
         const browser = await waitUntil('the debugging port', async () => {
             if (child.exitCode !== null) throw new Error(`the program ended: ${child.output}`);
-            return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
+            // A call to the page lasts as long as the wait that it carries, and a moment for the call itself.
+            return puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null, protocolTimeout: answerWait + 30_000 });
         });
         const page = await waitUntil('the page', async () =>
             (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
+        page.setDefaultTimeout(answerWait);
         await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
         return { child, browser, page };
     } catch (failure) {
@@ -413,7 +422,7 @@ function writable(folder) {
 /// From the start screen of an empty home: installs the private database server, gives the administrator its first
 /// password and waits for the login.
 export async function installServer(page, rootPassword, adminPassword) {
-    await shown(page, '#not-connected', { timeout: 60_000 });
+    await shown(page, '#not-connected');
     for (const field of await page.$$('#not-connected input[type=password]')) {
         await field.click();
         await page.keyboard.type(rootPassword);
@@ -423,7 +432,7 @@ export async function installServer(page, rootPassword, adminPassword) {
     await typeInto(page, '[name=password]', adminPassword);
     await typeInto(page, '[name=again]', adminPassword);
     await click(page, '#set-admin');
-    await shown(page, '#login', { timeout: 60_000 });
+    await shown(page, '#login');
 }
 
 /// Keeps what the window shows, when TALVORAN_SCREENSHOTS names a folder.
@@ -471,7 +480,7 @@ export function useDesktop() {
 }
 
 /// The element shown; a failure says what errors the page shows, and keeps a picture named `unseen` if it is given.
-export async function seen(page, selector, { timeout = 30_000, unseen } = {}) {
+export async function seen(page, selector, { timeout = answerWait, unseen } = {}) {
     try {
         return await shown(page, selector, { timeout });
     } catch (failure) {

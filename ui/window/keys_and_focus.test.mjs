@@ -51,13 +51,13 @@ describe('keys and focus', () => {
         await page.keyboard.press('Tab');
         await typed(initialPassword);
         await page.keyboard.press('Enter');
-        await waitUntil('why the same form came back', async () => (await errorsShown(page)).includes('stejné jako počáteční heslo instalace'), 15_000);
+        await waitUntil('why the same form came back', async () => (await errorsShown(page)).includes('stejné jako počáteční heslo instalace'));
         await pictures('first-run-same-password');
         await cursorIn('password');
         await typeInto(page, '[name=password]', adminPassword);
         await typeInto(page, '[name=again]', adminPassword);
         await page.keyboard.press('Enter');
-        await shown(page, '#login', { timeout: 30_000 });
+        await shown(page, '#login');
     });
 
     it('starts the login in "Uživatel" and a new patient in "Příjmení"', async () => {
@@ -140,7 +140,7 @@ describe('keys and focus', () => {
         assert.match(await page.$eval('#question-text', (node) => node.textContent), /bude mít všechna práva/);
         await click(page, '#question-yes');
         await waitUntil('the account stored', async () => (await invoke('get_app_users_access', { actorUsername: 'talvoran' }))
-            .some((row) => row.username === 'sestra.jana'), 15_000);
+            .some((row) => row.username === 'sestra.jana'));
         await shown(page, '#test-sukl');
         // A button pressed in the form gives the focus up while its work runs: Ctrl+Enter still saves the form.
         await typeInto(page, '[name=fullName]', 'Jana Nová');
@@ -149,7 +149,7 @@ describe('keys and focus', () => {
         assert.equal(await page.evaluate(() => document.activeElement === document.body), true, 'the pressed button kept the focus');
         await ctrlEnter();
         await waitUntil('the new name stored', async () => (await invoke('get_app_users_access', { actorUsername: 'talvoran' }))
-            .some((row) => row.fullName === 'Jana Nová'), 15_000);
+            .some((row) => row.fullName === 'Jana Nová'));
         await click(page, '#new-user');
         // A question would come before the new form, which it holds back.
         await shown(page, '#account-form [name=username]:not([disabled])');

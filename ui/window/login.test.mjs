@@ -49,7 +49,7 @@ describe('the first login and the main road', () => {
     async function pictures(page, name) {
         if (!process.env.TALVORAN_SCREENSHOTS) return;
         // Without the notices of what was just done, which fade.
-        await waitUntil('the notices faded', async () => (await page.$('.notice')) === null, 15_000);
+        await waitUntil('the notices faded', async () => (await page.$('.notice')) === null);
         for (const [width, height] of [[1016, 604], [1440, 880]]) {
             await page.setViewport({ width, height });
             await drawn(page);
@@ -58,7 +58,7 @@ describe('the first login and the main road', () => {
         await page.setViewport(null);
     }
     const refusal = (page, text) =>
-        waitUntil(`the refusal "${text}"`, async () => (await errorsShown(page)).includes(text), 10_000);
+        waitUntil(`the refusal "${text}"`, async () => (await errorsShown(page)).includes(text));
     const invoke = (page, command, args) =>
         page.evaluate((name, values) => window.talvoran.invoke(name, values), command, args);
 
@@ -169,7 +169,7 @@ describe('the first login and the main road', () => {
         await typeInto(page, '#search', 'novakova');
         await click(page, `[data-patient="${jana.id}"]`);
         await click(page, '#toggle-waiting');
-        await waitUntil('the mark of the waiting room', async () => (await textOf(page, `[data-patient="${jana.id}"]`)).includes('v čekárně'), 10_000);
+        await waitUntil('the mark of the waiting room', async () => (await textOf(page, `[data-patient="${jana.id}"]`)).includes('v čekárně'));
         const marked = () => page.evaluate(() => window.talvoran.invoke('get_patients'));
         assert.equal((await marked()).find((row) => row.id === jana.id).inWaitingRoom, true);
         await typeInto(page, '#search', '');
@@ -177,7 +177,7 @@ describe('the first login and the main road', () => {
         await typeInto(page, '#search', 'novakova');
         await click(page, `[data-patient="${jana.id}"]`);
         await click(page, '#toggle-waiting');
-        await waitUntil('the waiting room left', async () => !(await marked()).find((row) => row.id === jana.id).inWaitingRoom, 10_000);
+        await waitUntil('the waiting room left', async () => !(await marked()).find((row) => row.id === jana.id).inWaitingRoom);
         // The anamnesis written with the mark is the card's own.
         assert.equal((await invoke(page, 'get_patient_clinical_card', { patientId: jana.id })).anamnesis.allergies, '');
 

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-    after, answerIfAsked, before, click, closedPort, describe, drawn, emptyHome, endingTheProgram, errorsShown, heardBack, it, picture,
-    removeHome, shown, sleep, startDesktop, startProgram, stop, stopAll, textOf, typeInto, valueOf, waitUntil,
+    after, answerIfAsked, answerWait, before, click, closedPort, describe, drawn, emptyHome, endingTheProgram, errorsShown, heardBack, it, picture,
+    removeHome, shown, startDesktop, startProgram, stop, stopAll, textOf, typeInto, valueOf, waitUntil,
 } from './harness.mjs';
 
 const title = 'Talvoran – Ambulantní informační systém';
@@ -98,7 +98,7 @@ describe("a newcomer's first day", () => {
     }
 
     /// Until the selector is shown; a failure says what the page shows as errors.
-    async function see(selector, timeout = 30_000) {
+    async function see(selector, timeout = answerWait) {
         try {
             return await shown(page, selector, { timeout });
         } catch (failure) {
@@ -216,10 +216,10 @@ describe("a newcomer's first day", () => {
         await typeInto(page, '[name=city]', 'Žďár nad Sázavou');
         await click(page, '#save-card');
         await page.waitForFunction(() => document.querySelector('#save-card')?.disabled === true &&
-            document.querySelector('[name=phone]')?.value === '+420 603 123 456', { timeout: 10_000 });
+            document.querySelector('[name=phone]')?.value === '+420 603 123 456');
         await picture(page, 'card-saved');
         await known('main road 10: saving the card gives no sign that it was saved', async () => {
-            await page.waitForFunction(() => /uložen/i.test(document.body.textContent ?? ''), { timeout: 3000 });
+            await page.waitForFunction(() => /uložen/i.test(document.body.textContent ?? ''));
         });
     });
 
@@ -233,7 +233,7 @@ describe("a newcomer's first day", () => {
         await known('main road 5: a birth number that cannot be valid is taken silently', async () => {
             await typeInto(page, '[name=birthNumber]', '801332/1234');
             await page.keyboard.press('Tab');
-            await page.waitForFunction(() => /neplatn|nemůže|chybn/i.test(document.getElementById('new-patient')?.textContent ?? ''), { timeout: 3000 });
+            await page.waitForFunction(() => /neplatn|nemůže|chybn/i.test(document.getElementById('new-patient')?.textContent ?? ''));
         });
         await typeInto(page, '[name=birthNumber]', '7001011237');
         await page.keyboard.press('Tab');
@@ -271,7 +271,7 @@ describe("a newcomer's first day", () => {
         await see('#visit-form');
         await known('main road 4: an empty codebook finds nothing and says nothing', async () => {
             await typeInto(page, '#diagnosis-search', 'J06');
-            await page.waitForFunction(() => /prázdn|není načten|nenačten/i.test(document.getElementById('visit-form')?.textContent ?? ''), { timeout: 3000 });
+            await page.waitForFunction(() => /prázdn|není načten|nenačten/i.test(document.getElementById('visit-form')?.textContent ?? ''));
         });
         await known('main road 1: Enter in "Přidat výkon" saves the whole visit, empty', async () => {
             await typeInto(page, '#procedure-search', '0951');
@@ -326,7 +326,7 @@ describe("a newcomer's first day", () => {
         await known('main road 6: "abc" as blood pressure is saved', async () => {
             await typeInto(page, '[name=bloodPressure]', 'abc');
             await click(page, '#save-visit');
-            await page.waitForFunction(() => /Krevní tlak zadejte/.test(document.querySelector('#visit-form')?.textContent ?? ''), { timeout: 10_000 });
+            await page.waitForFunction(() => /Krevní tlak zadejte/.test(document.querySelector('#visit-form')?.textContent ?? ''));
             assert.ok(await page.$('#visit-form'), 'the visit was saved with "abc" as blood pressure');
             assert.equal(await valueOf(page, '[name=bloodPressure]'), 'abc');
         });
@@ -349,7 +349,7 @@ describe("a newcomer's first day", () => {
             assert.notEqual(await valueOf(page, '[name=date]'), '');
             await typeInto(page, '[name=dekurz]', 'Kašel tři dny, bez teploty.');
             await click(page, '#save-visit');
-            await page.waitForFunction(() => document.getElementById('visit-list')?.textContent?.includes('bez teploty'), { timeout: 5000 });
+            await page.waitForFunction(() => document.getElementById('visit-list')?.textContent?.includes('bez teploty'));
             changed = true;
         });
     });
@@ -410,7 +410,7 @@ describe("a newcomer's first day", () => {
         await launch();
         await see('#question-text');
         await click(page, '#question-yes');
-        await waitUntil('the program runs', () => fs.existsSync(marker), 10_000);
+        await waitUntil('the program runs', () => fs.existsSync(marker));
         assert.match(await note(), /^Spuštěn přístroj 'Spirometr': \/bin\/sh -c /);
         await pictures('device-launched');
         assert.ok(fs.existsSync(path.join(home, '.config/TalvoranAIS/confirmed_device_commands.json')));
@@ -418,7 +418,7 @@ describe("a newcomer's first day", () => {
         // Confirmed: it starts without a question, until an argument changes.
         fs.rmSync(marker);
         await launch();
-        await waitUntil('the program runs again', () => fs.existsSync(marker), 10_000);
+        await waitUntil('the program runs again', () => fs.existsSync(marker));
         assert.equal(await page.$('#question-text'), null);
         fs.rmSync(marker);
         await device(`${parameters} --jinak`);
@@ -453,7 +453,10 @@ describe("a newcomer's first day", () => {
             // What the answer did is the program's outcome below.
             await endingTheProgram(() => click(page, '#question-yes'));
         });
-        const outcome = await Promise.race([program.child.ended, sleep(30_000).then(() => null)]);
+        // A timer left running would hold the test's process until it ran out.
+        let timer;
+        const outcome = await Promise.race([program.child.ended, new Promise((done) => { timer = setTimeout(() => done(null), answerWait); })]);
+        clearTimeout(timer);
         if (!outcome) await stop(program.child);
         assert.deepEqual(outcome, { code: 0, signal: null });
     });

@@ -5,7 +5,7 @@
 //     TALVORAN_PROGRAM=build/release/bin/talvoran node ui/window/pictures.mjs FOLDER [WIDTHxHEIGHT]
 import path from 'node:path';
 import {
-    click, emptyHome, removeHome, shown, sleep, startDesktop, startProgram, stopAll, typeInto, waitUntil,
+    answerWait, click, emptyHome, removeHome, shown, sleep, startDesktop, startProgram, stopAll, typeInto, waitUntil,
 } from './harness.mjs';
 
 const folder = path.resolve(process.argv[2] ?? 'docs');
@@ -33,7 +33,7 @@ const desktop = await startDesktop();
 const home = emptyHome();
 try {
     const { page } = await startProgram({ desktop, home, cwd: home });
-    const see = (selector, timeout = 60_000) => shown(page, selector, { timeout });
+    const see = (selector, timeout = answerWait) => shown(page, selector, { timeout });
     const take = async (name) => {
         await sleep(300);
         await page.screenshot({ path: path.join(folder, `${name}.png`) });

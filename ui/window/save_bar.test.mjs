@@ -189,7 +189,7 @@ describe("a form's save bar and the notices", () => {
             await page.waitForFunction((selector) => {
                 const form = document.querySelector(selector);
                 return form.querySelector('[aria-invalid="true"], .error[role=alert]') && !form.querySelector('button[type=submit]').disabled;
-            }, { timeout: 10_000 }, formSelector).catch(() => assert.fail(`${at}: „${field}“ was not refused`));
+            }, {}, formSelector).catch(() => assert.fail(`${at}: „${field}“ was not refused`));
             await drawn(page);
             await pageTimersRun(page);
             await picture(page, `${name}-refused-${width}`);

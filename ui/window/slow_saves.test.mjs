@@ -92,7 +92,7 @@ describe('saves answered late', () => {
         await typeInto(page, '[name=amount-0]', '120');
         await hold('^save_patient_cash_receipt$');
         await click(page, '#save-receipt');
-        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await waitUntil('the save is on its way', async () => (await held()) > 0);
         assert.equal(await page.$eval('#receipt-form', (form) => form.getAttribute('aria-busy')), 'true');
         assert.ok(await page.$eval('[name=amount-0]', (field) => field.readOnly), 'the receipt takes typing while it is issued');
         await pictures('receipt-on-its-way');
@@ -104,7 +104,7 @@ describe('saves answered late', () => {
         await typeInto(page, '[name=amount-0]', '250');
         await letGo();
         await waitUntil('the first receipt is stored', async () =>
-            (await invoke('get_patient_cash_receipts', { patientId })).receipts.some((row) => row.totalAmount === 120), 10_000);
+            (await invoke('get_patient_cash_receipts', { patientId })).receipts.some((row) => row.totalAmount === 120));
         await pageTimersRun(page);
         assert.equal(await valueOf(page, '[name=purpose-0]'), 'Výpis');
         assert.equal(await valueOf(page, '[name=amount-0]'), '250');
@@ -122,7 +122,7 @@ describe('saves answered late', () => {
         await typeInto(page, '#visit-form [name=dekurz]', 'Kontrola tlaku.');
         await hold('^create_patient_visit$');
         await click(page, '#save-visit');
-        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await waitUntil('the save is on its way', async () => (await held()) > 0);
         // Its care lines take nothing meanwhile, as a line added then would be stored again by the next save.
         assert.ok(await page.$eval('#visit-care', (lines) => lines.classList.contains('locked')), 'the care lines take typing while the visit is saved');
         assert.ok(await page.$eval('#procedure-search', (search) => search.readOnly), 'a procedure can be sought while the visit is saved');
@@ -130,7 +130,7 @@ describe('saves answered late', () => {
         await pictures('visit-on-its-way');
         await letGo();
         const stored = async () => (await invoke('get_patient_clinical_card', { patientId })).visits.filter((one) => one.dekurz === 'Kontrola tlaku.');
-        await waitUntil('the visit is stored', async () => (await stored()).length === 1, 10_000);
+        await waitUntil('the visit is stored', async () => (await stored()).length === 1);
         await pageTimersRun(page);
         assert.ok(await page.$('#visit-form'), 'the form closed over the blood pressure typed while it saved');
         assert.equal(await valueOf(page, '#visit-form [name=bloodPressure]'), '150/90');
@@ -152,7 +152,7 @@ describe('saves answered late', () => {
         await typeInto(page, '#calendar-form [name=summary]', 'Kontrola tlaku a EKG');
         await hold('^save_calendar_event$');
         await click(page, '#save-calendar-event');
-        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await waitUntil('the save is on its way', async () => (await held()) > 0);
         await open('Odběr krve');
         await click(page, '#question-yes');
         await page.waitForFunction(() => document.querySelector('#calendar-form [name=summary]')?.value === 'Odběr krve');
@@ -160,7 +160,7 @@ describe('saves answered late', () => {
         await pictures('diary-on-its-way');
         await letGo();
         await waitUntil('the first entry is stored', async () =>
-            (await invoke('get_calendar_events', { fromDate: null, toDate: null })).some((one) => one.summary === 'Kontrola tlaku a EKG'), 10_000);
+            (await invoke('get_calendar_events', { fromDate: null, toDate: null })).some((one) => one.summary === 'Kontrola tlaku a EKG'));
         await pageTimersRun(page);
         assert.equal(await valueOf(page, '#calendar-form [name=summary]'), 'Odběr krve');
         assert.equal(await valueOf(page, '#calendar-form [name=timeStart]'), '13:00');
@@ -185,13 +185,13 @@ describe('saves answered late', () => {
         await typeInto(page, '#referring-doctors-form [name=city]', 'Praha');
         await hold('^save_referring_doctor$');
         await click(page, '#save-referring-doctors');
-        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await waitUntil('the save is on its way', async () => (await held()) > 0);
         await open('Eva Svobodová');
         await click(page, '#question-yes');
         await page.waitForFunction(() => document.querySelector('#referring-doctors-form [name=name]')?.value === 'MUDr. Eva Svobodová');
         await typeInto(page, '#referring-doctors-form [name=email]', 'svobodova@ordinace.cz');
         await letGo();
-        await waitUntil('the first doctor is stored', async () => (await invoke('get_referring_doctors')).some((one) => one.city === 'Praha'), 10_000);
+        await waitUntil('the first doctor is stored', async () => (await invoke('get_referring_doctors')).some((one) => one.city === 'Praha'));
         await pageTimersRun(page);
         assert.equal(await valueOf(page, '#referring-doctors-form [name=name]'), 'MUDr. Eva Svobodová');
         assert.equal(await valueOf(page, '#referring-doctors-form [name=email]'), 'svobodova@ordinace.cz');
@@ -211,12 +211,12 @@ describe('saves answered late', () => {
         await typeInto(page, '#contact-form [name=city]', 'Praha');
         await hold('^save_patient_contact$');
         await click(page, '#save-contact');
-        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await waitUntil('the save is on its way', async () => (await held()) > 0);
         await typeInto(page, '#contact-form [name=email]', 'jan@pomaly.cz');
         await pictures('contact-on-its-way');
         await letGo();
         await waitUntil('the city is stored', async () =>
-            (await invoke('get_patient_clinical_card', { patientId })).contacts.some((row) => row.city === 'Praha'), 10_000);
+            (await invoke('get_patient_clinical_card', { patientId })).contacts.some((row) => row.city === 'Praha'));
         await pageTimersRun(page);
         assert.ok(await page.$('#contact-form'), 'the form closed over what was typed while it saved');
         assert.equal(await valueOf(page, '#contact-form [name=email]'), 'jan@pomaly.cz');
@@ -241,12 +241,12 @@ describe('saves answered late', () => {
         await typeInto(page, '#insurer-form [name=name]', `${name} ČR`);
         await hold('^save_insurance_company$');
         await click(page, '#save-insurer');
-        await waitUntil('the save is on its way', async () => (await held()) > 0, 10_000);
+        await waitUntil('the save is on its way', async () => (await held()) > 0);
         await typeInto(page, '#insurer-form [name=web]', 'www.vzp.cz');
         await pictures('insurer-on-its-way');
         await letGo();
         const stored = async () => (await invoke('get_insurance_companies')).find((row) => row.code === '111');
-        await waitUntil('the name is stored', async () => (await stored()).name === `${name} ČR`, 10_000);
+        await waitUntil('the name is stored', async () => (await stored()).name === `${name} ČR`);
         await pageTimersRun(page);
         assert.equal(await valueOf(page, '#insurer-form [name=web]'), 'www.vzp.cz');
         assert.equal((await stored()).web, '');
@@ -257,7 +257,7 @@ describe('saves answered late', () => {
         // Once the list beside is read again after the first save.
         await see('#save-insurer:not(:disabled)');
         await click(page, '#save-insurer');
-        await waitUntil('the web is stored', async () => (await stored()).web === 'www.vzp.cz', 10_000);
+        await waitUntil('the web is stored', async () => (await stored()).web === 'www.vzp.cz');
     });
 
     it('asks before another patient or the diary is chosen over a note typed in the patient list', async () => {

@@ -154,8 +154,9 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
         };
         std::atomic<bool> marked = false;
         std::atomic<bool> replaced = false;
-        // Whether a station's command was refused while the restore's swap waits.
+        // Whether a station's command was refused while the restore's swap waits, or while the take-over loads.
         std::atomic<bool> met_the_swap = false;
+        std::atomic<bool> met_the_take_over = false;
         std::vector<std::vector<Answer>> answers(stations.size());
         std::vector<std::thread> working;
         for (std::size_t i = 0; i < stations.size(); ++i) {
@@ -173,6 +174,7 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
                     const auto& [command, arguments] = commands[step % commands.size()];
                     answers[i].push_back({began_after_mark, command, stations[i]->run(command, arguments)});
                     if (answers[i].back().reply.text == talvoran::swap_waits) met_the_swap = true;
+                    if (answers[i].back().reply.text == being_taken_over) met_the_take_over = true;
                     if (after && !answers[i].back().reply.ok) return;
                 }
             });
@@ -183,7 +185,7 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
                        [&] { return watcher.exists("SELECT 1 FROM stav_dat WHERE id = 3") || replaced; });
             marked = true;
         });
-        // A report holds the restore's swap until a station's command met it too.
+        // A report holds the restore's swap, or the take-over's load, until a station's command met it too.
         const Db report = server.connect(database);
         report.execute("START TRANSACTION");
         report.one<std::int64_t>("SELECT COUNT(*) FROM pacienti");
@@ -192,7 +194,8 @@ TEST_F(ReplacedData, NoSaveOrDeleteOfAnotherStationIsToldDoneOnceARestoreOrATake
                 wait_until("the swap waits", [&] { return swap_waits() || replaced; });
                 wait_until("a station's command meets the waiting swap", [&] { return met_the_swap || replaced; });
             } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                wait_until("a station's command meets the take-over at work",
+                           [&] { return met_the_take_over || replaced; });
             }
             report.execute("COMMIT");
         });

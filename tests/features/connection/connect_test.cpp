@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "schema/schema.h"
 #include "support/database_server.h"
+#include "support/driver_process.h"
 #include "support/loopback.h"
 #include "support/namespaces.h"
 #include "support/sandbox.h"
@@ -118,7 +119,7 @@ sys.exit(subprocess.run(sys.argv[3:]).returncode)
     driver.environment = {{"DATABASE_URL", "mysql://talvoran:heslo@127.0.0.1:9/praxe"}};
     driver.input = request.dump() + "\n";
     const auto started = std::chrono::steady_clock::now();
-    const auto outcome = platform::run_process(driver, std::chrono::seconds(120));
+    const auto outcome = platform::run_process(driver, driver_reply_wait);
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_TRUE(outcome.succeeded()) << outcome.errors;
     const auto line = outcome.output.rfind("{\"id\"");

@@ -31,12 +31,20 @@ TEST(SoapTextTest, FindsAnElementByItsLocalNameUnderTheKnownPrefixes) {
 TEST(SoapTextTest, ElementsThatNeverCloseAreReadInOnePass) {
     // A broken answer of a few hundred kilobytes used to take minutes: each opening looked for its end to the last
     // byte.
+    constexpr int openings = 40'000;
     std::string answer;
-    for (int i = 0; i < 40'000; ++i) answer += "<Predpis><er:Stav ";
+    for (int i = 0; i < openings; ++i) answer += "<Predpis><er:Stav ";
+    // The bare work of such a reader, in this run: a search through the whole text for each opening.
+    constexpr int searches = 20;
+    const auto searching = std::chrono::steady_clock::now();
+    std::size_t found = 0;
+    for (int i = 0; i < searches; ++i) found += answer.find("</Predpis>" + std::to_string(i)) == std::string::npos;
+    const auto one_search = (std::chrono::steady_clock::now() - searching) / searches;
+    ASSERT_EQ(found, searches);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(find_soap_element_text(answer, "Stav"), std::nullopt);
     EXPECT_TRUE(collect_soap_elements(answer, "Predpis").empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, one_search * openings / 10);
     EXPECT_THAT(collect_soap_elements("<er:P>a</er:P><er:P>b", "P"), testing::ElementsAre("<er:P>a</er:P>"));
 }
 

@@ -43,7 +43,7 @@ protected:
     /// The page once its scripts have run. A program that never shows it says why in what it wrote.
     std::unique_ptr<DevTools> attach(platform::Process& program) const {
         try {
-            auto page = std::make_unique<DevTools>(debugging_port, "talvoran://app/index.html");
+            auto page = std::make_unique<DevTools>(debugging_port, "talvoran://app/index.html", &program);
             page->wait_for("document.readyState === 'complete' && typeof talvoran === 'object'");
             return page;
         } catch (const std::exception&) {

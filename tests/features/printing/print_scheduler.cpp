@@ -8,12 +8,14 @@
 
 #include "core/failure.h"
 #include "support/local_sockets.h"
+#include "support/timing.h"
 
 namespace talvoran::test {
 namespace {
 
+// The scheduler's tools and the readers of what it printed end on their own, the tools once the scheduler answered.
 std::string checked_output(platform::Program program) {
-    const platform::Outcome outcome = platform::run_process(program, std::chrono::seconds(30));
+    const platform::Outcome outcome = platform::run_process(program);
     if (!outcome.succeeded()) fail("{} failed: {}{}", program.path.string(), outcome.output, outcome.errors);
     return outcome.output;
 }
@@ -56,15 +58,21 @@ Allow all
     daemon_ = std::make_unique<platform::Process>(platform::Program{
         .path = "/usr/sbin/cupsd",
         .arguments = {"-f", "-c", (root / "etc/cupsd.conf").string(), "-s", (root / "etc/cups-files.conf").string()}});
-    for (int attempt = 0;; ++attempt) {
-        // It answers with status 0 whether or not the scheduler runs.
-        const auto status = platform::run_process({.path = "lpstat", .arguments = {"-h", address_, "-r"}});
-        if (status.output.find("is running") != std::string::npos) break;
-        if (attempt == 100 || !daemon_->is_running()) {
-            fail("the print scheduler did not start on {}: {}", address_,
-                 platform::try_read_file(root / "log/error_log").value_or("it wrote no log"));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // As long as it runs: it has no bound of its own for its start.
+    const auto gave_up = failure_of([&] {
+        wait_until(
+            "the print scheduler runs",
+            [&] {
+                if (!daemon_->is_running()) fail("it ended");
+                // It answers with status 0 whether or not the scheduler runs.
+                return platform::run_process({.path = "lpstat", .arguments = {"-h", address_, "-r"}})
+                           .output.find("is running") != std::string::npos;
+            },
+            while_it_runs);
+    });
+    if (gave_up) {
+        fail("the print scheduler did not start on {}: {}", address_,
+             platform::try_read_file(root / "log/error_log").value_or("it wrote no log"));
     }
     if (!with_queue) return;
     checked_output({.path = "/usr/sbin/lpadmin",
@@ -74,20 +82,21 @@ Allow all
 }
 
 PrintScheduler::~PrintScheduler() {
+    // One that does not end soon when asked is killed: nothing of a test waits for it, and its folder goes with it.
     daemon_->ask_to_stop();
     daemon_->finish(std::chrono::seconds(10));
 }
 
 std::vector<fs::path> PrintScheduler::spooled(std::size_t expected) const {
     std::vector<fs::path> documents;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    // A print ends once the scheduler has its document: within the program's answer to the print.
+    wait_until(fmt::format("{} documents are spooled", expected), [&] {
         documents.clear();
         for (const auto& entry : fs::directory_iterator(root_.path() / "spool")) {
             if (entry.path().filename().string().starts_with("d")) documents.push_back(entry.path());
         }
-        if (documents.size() >= expected) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return documents.size() >= expected;
+    });
     std::sort(documents.begin(), documents.end());
     return documents;
 }

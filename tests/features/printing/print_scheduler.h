@@ -21,7 +21,7 @@ public:
     static constexpr const char* queue = "pdf";
     /// Where the scheduler keeps its state, which it writes on its own.
     const fs::path& folder() const { return root_.path(); }
-    /// The documents that the scheduler took, oldest first; waits a little for the expected number.
+    /// The documents that the scheduler took, oldest first, once it has taken the expected number.
     std::vector<fs::path> spooled(std::size_t expected) const;
 
 private:

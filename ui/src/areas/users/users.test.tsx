@@ -323,7 +323,7 @@ describe('one\'s own settings', () => {
         stop();
         expect(saved()[0]).toMatchObject({ horniZalozka: 'Recepty' });
         expect(changes[0]).toMatchObject({ horniZalozka: 'Recepty', fullName: 'MUDr. Jan Novák ml.' });
-        await replied('get_app_users_access');
+        await replied();
     });
 
     it('send what they read of a changed field, and mark it when another station changed it meanwhile', async () => {
