@@ -164,6 +164,24 @@ int main() {
         all.push_back(measure(proxy, visit_name, runs, save_visit));
         all.push_back(measure(proxy, visit_name + ", just connected", runs, save_visit, connect_anew));
 
+        // A prescription of two items, as its form sends it back with what it read.
+        json prescription = near.call(
+            "save_patient_prescription",
+            {{"input",
+              {{"patientId", patient},
+               {"items",
+                {{{"codeSukl", "0012345"}, {"name", "Paralen 500"}, {"quantity", "1"}, {"dosage", "1-0-1"}},
+                 {{"codeSukl", "0054321"}, {"name", "Ibalgin 400"}, {"quantity", "2"}, {"dosage", "0-0-1"}}}}}}});
+        prescription["patientId"] = patient;
+        const auto save_prescription = [&](int turn) {
+            json read = prescription;
+            prescription["noteRcp"] = fmt::format("Kontrola {}", turn);
+            (void)call("save_patient_prescription", {{"input", prescription}, {"read", read}});
+        };
+        all.push_back(measure(proxy, "A prescription's save, compared, 2 items", runs, save_prescription));
+        all.push_back(measure(proxy, "A prescription's save, compared, 2 items, just connected", runs,
+                              save_prescription, connect_anew));
+
         fmt::print("each way {} ms, so {} ms a round trip; median of {}\n", each_way.count(), 2 * each_way.count(),
                    runs);
         for (const Measured& measured : all) print(measured);

@@ -15,6 +15,7 @@
 namespace talvoran {
 
 class AppState;
+struct DataMarks;
 namespace platform {
 class Window;
 }
@@ -28,6 +29,9 @@ public:
 
     /// The command's one connection, taken at first use. Without a database it fails with `not_connected`.
     Db db(std::string_view not_connected = database_not_connected);
+    /// The same, where `read_marks` reads the data marks that the session's check needs at first use: a command that
+    /// takes a lock first reads them in the lock's own statement.
+    Db db_reading_marks(const std::function<DataMarks(const Db&)>& read_marks);
     bool has_database();
     /// Lets go of the connection before a long wait or a reconnect. It is free once no copy of it is left.
     void release_db();

@@ -5,6 +5,7 @@
 #include "commands/refusal_reply.h"
 #include "core/text.h"
 #include "db/compared_save.h"
+#include "db/data_generation.h"
 #include "db/refused_value.h"
 #include "net/transfer.h"
 #include "records/json.h"
@@ -51,7 +52,20 @@ void keep_stored(Call& call, const CommandTable::Command& command, const StoredR
     if (command.patient.starts_with(object) && command.patient.size() > object.size() &&
         command.patient[object.size()] == '.')
         as_sent.push_back(command.patient.substr(object.size() + 1));
-    kept.emplace(call.db(), record.compared_row, key, *saved, *read, *record.compared, as_sent);
+    // The row's lock and the data marks that the session's check reads go in one statement, the command's first.
+    std::unique_ptr<NamedLock> taken;
+    const Db db = call.db_reading_marks([&](const Db& bare) {
+        DataMarks marks;
+        try {
+            taken = std::make_unique<NamedLock>(bare, row_lock_name(record.compared_row, key), data_marks_columns(),
+                                                [&](const Row& row) { marks.take_columns(row, 1); });
+        } catch (const DbError& error) {
+            // No marks to read: the lock is taken alone.
+            if (!error.is_missing_table_or_column()) throw;
+        }
+        return marks;
+    });
+    kept.emplace(db, record.compared_row, key, *saved, *read, *record.compared, as_sent, std::move(taken));
 }
 
 /// What a command refused because another station holds its record did not do, said once for every command by what

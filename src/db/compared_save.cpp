@@ -236,6 +236,8 @@ std::optional<Json> in_form_of(const std::optional<std::string>& stored, const J
     return std::nullopt;
 }
 
+}  // namespace
+
 /// The lock of one saved row, by where it is read and its key.
 std::string row_lock_name(std::string_view row_source, const Params& row_key) {
     std::string name = fmt::format("saved row {}", row_source);
@@ -248,8 +250,6 @@ std::string row_lock_name(std::string_view row_source, const Params& row_key) {
     }
     return name;
 }
-
-}  // namespace
 
 namespace {
 
@@ -350,17 +350,29 @@ void add_tables_read(std::string_view sql, std::vector<std::string>& tables) {
 }  // namespace
 
 StoredKept::StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
-                       const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent)
-    : lock_(db, row_lock_name(row_source, row_key)),
+                       const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent,
+                       std::unique_ptr<NamedLock> lock)
+    : lock_(lock ? std::move(lock) : std::make_unique<NamedLock>(db, row_lock_name(row_source, row_key))),
       row_source_(row_source),
-      row_key_(row_key),
-      taken_(take_stored(db, row_source, row_key, saved, read, fields, as_sent)) {
+      row_key_(row_key) {
+    // Read and locked in the transaction that the command's first write takes: there the row is not read again.
+    db.offer_transaction();
+    offered_ = db;
+    try {
+        taken_ = take_stored(db, row_source, row_key, saved, read, fields, as_sent);
+    } catch (...) {
+        db.withdraw_offer();
+        throw;
+    }
+    merged_in_ = db.transaction_number();
     add_tables_read(row_source_, tables_);
     for (const Taken& taken : taken_) add_tables_read(taken.field->expression, tables_);
 }
 
 StoredKept::~StoredKept() {
     if (watched_) watched_->stop_watching_writes();
+    // Nothing took it: it wrote nothing, and ends before the lock is let go.
+    if (offered_) offered_->withdraw_offer();
 }
 
 void StoredKept::watch(const Db& db) {
@@ -370,7 +382,12 @@ void StoredKept::watch(const Db& db) {
         [this](std::string_view sql) {
             return std::ranges::any_of(tables_, [&](const std::string& table) { return contains(sql, table); });
         },
-        [this](const Db& on) { check_locked(on); }, [this](const Db& on) { take_again(on); });
+        [this](const Db& on) { check_locked(on); }, [this](const Db& on) { take_again(on); },
+        [this] { return read_again_with_commit(); });
+}
+
+std::string StoredKept::read_of_taken() const {
+    return fmt::format("SELECT {} {} FOR UPDATE", check_columns(), row_source_);
 }
 
 std::string StoredKept::check_columns() const {
@@ -403,10 +420,12 @@ StoredKept::Checked StoredKept::checked_in(const Row& row, std::size_t first) {
 }
 
 void StoredKept::check_locked(const Db& db) {
-    if (taken_.empty() || std::exchange(checked_, false)) return;
+    if (taken_.empty() || !row_left_ || std::exchange(checked_, false)) return;
+    // The transaction that merged the values has held the row locked since: it is as taken.
+    if (merged_in_ != 0 && db.transaction_number() == merged_in_) return;
     bool found = false;
     std::exception_ptr refused;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", check_columns(), row_source_), row_key_, [&](const Row& row) {
+    db.each_row(read_of_taken(), row_key_, [&](const Row& row) {
         if (found) return;
         found = true;
         try {
@@ -421,22 +440,32 @@ void StoredKept::check_locked(const Db& db) {
 
 void StoredKept::take_again(const Db& db) {
     checked_ = false;
-    if (taken_.empty()) return;
-    std::vector<std::string> columns;
-    for (const Taken& taken : taken_) columns.push_back(fmt::format("({})", taken.field->expression));
+    if (taken_.empty() || !row_left_) return;
     bool found = false;
     // Still locked by this transaction: what it reads is what the transaction leaves.
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), row_source_), row_key_,
-                [&](const Row& row) {
-                    if (found) return;
-                    found = true;
-                    for (std::size_t i = 0; i < taken_.size(); ++i) {
-                        const auto stored = row.get<std::optional<std::string>>(i);
-                        taken_[i].seen = stored ? Param(*stored) : Param();
-                    }
-                });
+    db.each_row(read_of_taken(), row_key_, [&](const Row& row) { found = found || take_row(row); });
     // The save removed the row itself: nothing of it is left to put back.
     if (!found) taken_.clear();
+}
+
+bool StoredKept::take_row(const Row& row) {
+    for (std::size_t i = 0; i < taken_.size(); ++i) {
+        const auto stored = row.get<std::optional<std::string>>(i);
+        taken_[i].seen = stored ? Param(*stored) : Param();
+    }
+    return true;
+}
+
+std::optional<std::pair<std::string, RowVisitor>> StoredKept::read_again_with_commit() {
+    checked_ = false;
+    if (taken_.empty() || !row_left_) return std::nullopt;
+    auto text = with_integer_literals(read_of_taken(), row_key_);
+    if (!text) return std::nullopt;
+    // A row that the save removed itself leaves nothing to put back.
+    row_left_ = false;
+    return std::pair{std::move(*text), RowVisitor([this](const Row& row) {
+                         if (!row_left_) row_left_ = take_row(row);
+                     })};
 }
 
 void StoredComparison::compare(const Json& saved, const Json& read, const std::vector<ComparedField>& fields,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,9 @@ T with_stored_where_unchanged(const Db& db, std::string_view row_source, const P
     return from_json<T>(std::move(values));
 }
 
+/// The name of the lock that `StoredKept` holds on one saved row.
+std::string row_lock_name(std::string_view row_source, const Params& row_key);
+
 /// `keep_stored_where_unchanged` for a whole command, which holds the row's lock, across workstations, until it is
 /// destroyed: made before the save and kept until the save has written, no other save of the row comes between.
 ///
@@ -77,8 +81,10 @@ T with_stored_where_unchanged(const Db& db, std::string_view row_source, const P
 /// transaction must find.
 class StoredKept {
 public:
+    /// `lock` is the row's lock (`row_lock_name`) where the caller took it already.
     StoredKept(const Db& db, std::string_view row_source, const Params& row_key, Json& saved, Json& read,
-               const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent);
+               const std::vector<ComparedField>& fields, const std::vector<std::string_view>& as_sent,
+               std::unique_ptr<NamedLock> lock = {});
     StoredKept(const StoredKept&) = delete;
     StoredKept& operator=(const StoredKept&) = delete;
     ~StoredKept();
@@ -126,8 +132,14 @@ private:
     /// Refuses where `row`, from its column `first`, holds a taken field otherwise than taken.
     void check_row(const Row& row, std::size_t first) const;
     void take_again(const Db& db);
+    /// Takes what `row`, of `read_of_taken`, holds in each field taken.
+    bool take_row(const Row& row);
+    /// `take_again`'s read, to go with the COMMIT, where the row's key is all integers.
+    std::optional<std::pair<std::string, RowVisitor>> read_again_with_commit();
+    /// The row's taken fields, read with a lock.
+    std::string read_of_taken() const;
 
-    NamedLock lock_;
+    std::unique_ptr<NamedLock> lock_;
     std::string row_source_;
     Params row_key_;
     std::vector<Taken> taken_;
@@ -136,6 +148,11 @@ private:
     std::optional<Db> watched_;
     /// The open transaction's locked read found the row as taken.
     bool checked_ = false;
+    /// The connection whose transaction was offered to the command, and that transaction.
+    std::optional<Db> offered_;
+    std::uint64_t merged_in_ = 0;
+    /// False once a read with a commit found the row gone.
+    bool row_left_ = true;
 };
 
 /// What a save compares with the row as stored, in its own statement: every field that the save changes from the

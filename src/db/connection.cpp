@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <mysql.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -110,6 +112,10 @@ void Connection::settle() noexcept {
     MYSQL* handle = handle_.get();
     if (mysql_read_query_result(handle) != 0) return close_after_use();
     mysql_free_result(mysql_store_result(handle));
+    for (int next = mysql_next_result(handle); next >= 0; next = mysql_next_result(handle)) {
+        if (next > 0) return close_after_use();
+        mysql_free_result(mysql_store_result(handle));
+    }
 }
 
 int Connection::take_lock_slot() {
@@ -122,11 +128,119 @@ int Connection::take_lock_slot() {
     throw std::logic_error("a connection holds 32 named locks");
 }
 
+void TextResults::visit(std::size_t index, const RowVisitor& visit) const {
+    MYSQL_RES* result = index < results_.size() ? results_[index].get() : nullptr;
+    if (!result || !visit) return;
+    const unsigned count = mysql_num_fields(result);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    Row row;
+    row.cells_.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        row.names_.emplace_back(fields[i].name);
+        row.types_.push_back(column_type_of(fields[i]));
+    }
+    mysql_data_seek(result, 0);
+    while (MYSQL_ROW values = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (unsigned i = 0; i < count; ++i) {
+            if (!values[i]) {
+                row.cells_[i] = {};
+                continue;
+            }
+            const std::string_view text(values[i], lengths[i]);
+            // As a bound read gives them: numbers as numbers, bits as their value, the rest as text.
+            switch (row.types_[i].kind) {
+                case ColumnType::signed_integer:
+                case ColumnType::unsigned_integer: {
+                    std::int64_t whole = 0;
+                    std::uint64_t large = 0;
+                    if (std::from_chars(text.data(), text.data() + text.size(), whole).ec == std::errc())
+                        row.cells_[i] = whole;
+                    else if (std::from_chars(text.data(), text.data() + text.size(), large).ec == std::errc())
+                        row.cells_[i] = large;
+                    else
+                        row.cells_[i] = text;
+                    break;
+                }
+                case ColumnType::bit: {
+                    std::uint64_t bits = 0;
+                    for (const char byte : text) bits = bits << 8 | static_cast<unsigned char>(byte);
+                    row.cells_[i] = bits;
+                    break;
+                }
+                case ColumnType::floating:
+                    row.cells_[i] = fields[i].type == MYSQL_TYPE_FLOAT
+                                        ? static_cast<double>(std::strtof(std::string(text).c_str(), nullptr))
+                                        : std::strtod(std::string(text).c_str(), nullptr);
+                    break;
+                default:
+                    row.cells_[i] = text;
+            }
+        }
+        visit(row);
+    }
+}
+
+TextResults Connection::run_together(const std::vector<std::string>& statements) {
+    if (!several_a_query_) throw std::logic_error("this connection sends one statement at a time");
+    TextResults results;
+    guarded(
+        [&] {
+            MYSQL* handle = handle_.get();
+            const bool with_start = std::exchange(begin_pending_, false);
+            std::string text = with_start ? "START TRANSACTION" : "";
+            for (const std::string& sql : statements) text += (text.empty() ? "" : "; ") + sql;
+            const auto failed = [&] {
+                try {
+                    throw_db_error(mysql_errno(handle), mysql_sqlstate(handle), mysql_error(handle));
+                } catch (const DbError& error) {
+                    if (error.is_connection_lost()) close_after_use();
+                    if (error.ended_transaction() && in_transaction() && !transaction_lost_) transaction_lost_ = error;
+                    results.failure_ = error;
+                }
+            };
+            bool starting = with_start;
+            if (mysql_real_query(handle, text.data(), text.size()) != 0) {
+                // The transaction's start is the connection's to fail.
+                if (starting) check(false);
+                failed();
+                return Written{};
+            }
+            for (int next = 0;; next = mysql_next_result(handle)) {
+                if (next > 0) {
+                    failed();
+                    break;
+                }
+                if (next < 0) break;
+                std::shared_ptr<MYSQL_RES> result(mysql_store_result(handle), [](MYSQL_RES* kept) {
+                    if (kept) mysql_free_result(kept);
+                });
+                if (!result && mysql_errno(handle) != 0) {
+                    failed();
+                    // Nothing follows a failed statement.
+                    while (mysql_next_result(handle) == 0) mysql_free_result(mysql_store_result(handle));
+                    break;
+                }
+                // The transaction's start answers first, with nothing to keep.
+                if (!std::exchange(starting, false)) results.results_.push_back(std::move(result));
+            }
+            return Written{};
+        },
+        true);
+    return results;
+}
+
 Written Connection::guarded(const std::function<Written()>& statement, bool begins_itself) {
     settle();
     if (transaction_lost_) throw *transaction_lost_;
     try {
-        if (!begins_itself) begin_on_server();
+        if (!begins_itself || !held_writes_.empty()) begin_on_server();
+        // Writes held for the commit go before whatever comes first, in their order.
+        if (!held_writes_.empty()) {
+            std::string held;
+            for (const std::string& sql : std::exchange(held_writes_, {})) held += (held.empty() ? "" : "; ") + sql;
+            run_text(held);
+        }
         return statement();
     } catch (const DbError& error) {
         if (error.is_connection_lost()) close_after_use();
@@ -169,11 +283,28 @@ Written Connection::run_prepared(std::string_view sql, const Params& params, con
 }
 
 void Connection::begin() {
-    if (depth_ == 0)
+    if (depth_ == 0) {
         begin_pending_ = true;
-    else
+        ++transaction_number_;
+        snapshot_read_ = false;
+    } else if (std::exchange(offered_, false)) {
+        return;  // the command's first transaction takes the one offered
+    } else {
         run(fmt::format("SAVEPOINT level_{}", depth_));
+    }
     ++depth_;
+}
+
+void Connection::offer_transaction() {
+    if (depth_ != 0) throw std::logic_error("a transaction is offered only outside one");
+    begin();
+    offered_ = true;
+}
+
+void Connection::withdraw_offer() noexcept {
+    if (!offered_ || depth_ != 1) return;
+    offered_ = false;
+    roll_back();
 }
 
 void Connection::begin_on_server() {
@@ -227,21 +358,43 @@ void Connection::note_write(std::string_view sql) {
 }
 
 void Connection::commit() {
-    if (depth_ == 1 && watched_ && write_watch_) write_watch_->before_commit();
-    // A transaction that ran no statement has nothing on the server to commit.
-    if (!std::exchange(begin_pending_, false))
+    commit_reached_ = false;
+    std::optional<ReadWithCommit> read;
+    if (depth_ == 1 && watched_ && write_watch_) {
+        if (write_watch_->read_with_commit && several_a_query_ && !begin_pending_)
+            read = write_watch_->read_with_commit();
+        if (!read) write_watch_->before_commit();
+    }
+    if (depth_ == 1 && (read || !held_writes_.empty())) {
+        // The held writes, the read and the COMMIT in one packet: a failure before the COMMIT leaves the transaction
+        // open, to be rolled back.
+        std::vector<std::string> together = std::exchange(held_writes_, {});
+        const std::size_t read_at = together.size();
+        if (read) together.push_back(read->sql);
+        together.emplace_back("COMMIT");
+        const TextResults results = run_together(together);
+        commit_reached_ = results.ran() + 1 >= together.size();
+        if (results.failure()) throw *results.failure();
+        if (read) results.visit(read_at, read->visit);
+    } else if (!std::exchange(begin_pending_, false)) {
+        // A transaction that ran no statement has nothing on the server to commit.
+        commit_reached_ = true;
         run(depth_ == 1 ? "COMMIT" : fmt::format("RELEASE SAVEPOINT level_{}", depth_ - 1));
+    }
     if (--depth_ == 0) {
         data_mark_read_ = false;
         watched_ = false;
+        offered_ = false;
     }
 }
 
 void Connection::roll_back() noexcept {
     if (--depth_ == 0) {
+        held_writes_.clear();
         transaction_lost_.reset();
         data_mark_read_ = false;
         watched_ = false;
+        offered_ = false;
         if (std::exchange(begin_pending_, false)) return;
     }
     try {

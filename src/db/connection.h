@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,12 +21,35 @@ namespace talvoran {
 void ensure_host_resolves(const std::string& host, std::chrono::seconds limit);
 
 /// Steps that a command runs around each of its transactions that writes what `concerns` names (a statement's text).
+/// A read that goes to the server in one packet with the COMMIT after it.
+struct ReadWithCommit {
+    std::string sql;
+    RowVisitor visit;
+};
+
 struct WriteWatch {
     std::function<bool(std::string_view)> concerns;
     /// Inside the transaction, before its first such write; a failure of it fails the write.
     std::function<void()> before_first_write;
     /// Before that transaction commits.
     std::function<void()> before_commit;
+    /// Where given and it gives a read, the read goes with the COMMIT instead of `before_commit`.
+    std::function<std::optional<ReadWithCommit>()> read_with_commit = {};
+};
+
+/// The answers of statements sent together (`Connection::run_together`), each kept whole.
+class TextResults {
+public:
+    /// How many answered; the one after them failed with `failure`, and the rest did not run.
+    std::size_t ran() const { return results_.size(); }
+    const std::optional<DbError>& failure() const { return failure_; }
+    /// The rows of statement `index`, as a bound read gives them.
+    void visit(std::size_t index, const RowVisitor& visit) const;
+
+private:
+    friend class Connection;
+    std::vector<std::shared_ptr<st_mysql_res>> results_;
+    std::optional<DbError> failure_;
 };
 
 /// A row of a statement read as texts: each column's value, nothing for a null.
@@ -45,6 +69,25 @@ public:
     /// Runs `sql`, a read without values, and visits its rows as texts. Where the open transaction has not begun on
     /// the server yet, its start goes with the read, in the same round trip.
     void read_texts(std::string_view sql, const std::function<void(const TextRow&)>& visit);
+
+    /// Sends the program's own statements without values in one packet, with the open transaction's start where it
+    /// waits, and keeps each answer. The first that fails ends the rest; its failure is given, not thrown. Only where
+    /// `sends_several`.
+    TextResults run_together(const std::vector<std::string>& statements);
+    bool sends_several() const { return several_a_query_; }
+
+    /// Begins a transaction that the command's first transaction, or its first write outside one, takes as its own,
+    /// so that what is read and locked now (a saved row) stays locked until that transaction ends.
+    void offer_transaction();
+    bool offers_transaction() const { return offered_; }
+    /// Ends an offered transaction that nothing took, with what it locked.
+    void withdraw_offer() noexcept;
+    /// Whether a read that sees a snapshot may have run in the offered transaction, which a lock taken after it would
+    /// not make any newer.
+    bool offer_read_snapshot() const { return offered_ && snapshot_read_; }
+    void note_snapshot_read() { snapshot_read_ = true; }
+    /// Which outermost transaction is open: a number of its own, 0 for none.
+    std::uint64_t transaction_number() const { return depth_ > 0 ? transaction_number_ : 0; }
 
     /// A transaction inside another is a savepoint. The outermost begins on the server with its first statement, as
     /// InnoDB's snapshot does with its first read: a round trip less for every transaction.
@@ -71,6 +114,11 @@ public:
     /// before the next statement, or when the connection is next handed out. A failure closes the connection after
     /// use, which ends what the statement would have.
     void send_unanswered(std::string_view sql);
+    /// A write of the program's own without values, in the open transaction, held to go with its COMMIT in one
+    /// packet; it goes before any other statement that comes first, and is dropped with a rollback.
+    void hold_until_commit(std::string sql) { held_writes_.push_back(std::move(sql)); }
+    /// Whether the last commit reached its COMMIT: a failure before it left the transaction undone.
+    bool commit_reached() const { return commit_reached_; }
     /// A slot of its own for each named lock that the connection holds, in which the server keeps the lock's name.
     int take_lock_slot();
     void free_lock_slot(int slot) { lock_slots_ &= ~(1u << slot); }
@@ -98,6 +146,9 @@ private:
     bool begin_pending_ = false;
     bool several_a_query_ = true;
     bool data_mark_read_ = false;
+    bool offered_ = false;
+    bool snapshot_read_ = false;
+    std::uint64_t transaction_number_ = 0;
     std::optional<WriteWatch> write_watch_;
     /// The open transaction has made a write that the watch concerns.
     bool watched_ = false;
@@ -105,6 +156,8 @@ private:
     std::optional<DbError> transaction_lost_;
     bool is_reusable_ = true;
     bool answer_pending_ = false;
+    std::vector<std::string> held_writes_;
+    bool commit_reached_ = false;
     unsigned lock_slots_ = 0;
 };
 

@@ -85,6 +85,12 @@ void DataMarks::take(int row, std::string value) {
         replacing = replacement_named(value);
 }
 
+void DataMarks::take_columns(const Row& row, std::size_t first) {
+    for (const MarkRow mark : {generation_row, held_row, replacing_row}) {
+        if (auto value = row.get<std::optional<std::string>>(first++)) take(static_cast<int>(mark), std::move(*value));
+    }
+}
+
 std::optional<std::string_view> DataMarks::refusal_of_write(std::string_view began_on) const {
     // Nothing is replaced yet, and the restore may still give up.
     if (swap_waits_on(began_on)) return swap_waits;
@@ -143,6 +149,14 @@ std::string data_marks_read(std::string_view lock) {
     return fmt::format("SELECT id, generace FROM {} WHERE id IN ({}, {}, {}) {}", data_mark_table,
                        static_cast<int>(generation_row), static_cast<int>(held_row), static_cast<int>(replacing_row),
                        lock);
+}
+
+std::string data_marks_columns() {
+    std::vector<std::string> columns;
+    for (const MarkRow mark : {generation_row, held_row, replacing_row})
+        columns.push_back(
+            fmt::format("(SELECT generace FROM {} WHERE id = {})", data_mark_table, static_cast<int>(mark)));
+    return join(columns, ", ");
 }
 
 std::optional<Replacement> replacement_now(const Db& db) {

@@ -53,6 +53,8 @@ struct DataMarks {
     MarkState state() const;
     /// Takes a row of `data_marks_read`.
     void take(int row, std::string value);
+    /// Takes the columns of `data_marks_columns`, from `first` on.
+    void take_columns(const Row& row, std::size_t first);
     /// Whether a restore's swap waits to replace the data that `began_on` names: they are still there.
     bool swap_waits_on(std::string_view began_on) const { return held == began_on && generation != began_on; }
     /// The sentence that refuses a write of a session begun on `began_on`, or nothing.
@@ -69,6 +71,9 @@ std::optional<std::string> stored_data_generation(const Db& db);
 DataMarks stored_data_marks(const Db& db);
 /// The statement that reads every row of the marks, `lock` after it; `DataMarks::take` takes its rows.
 std::string data_marks_read(std::string_view lock = {});
+/// The mark's rows as columns of one row, "(SELECT …), …", to be read beside another value; `DataMarks::take_columns`
+/// takes them.
+std::string data_marks_columns();
 /// Who replaces the data as another connection, outside any transaction, sees it now; a moment's wait at most.
 std::optional<Replacement> replacement_now(const Db& db);
 

@@ -133,11 +133,58 @@ void Db::lock_owner(std::string_view table, std::int64_t id, std::string_view go
         fail_as(RefusalKind::deleted_elsewhere, gone);
 }
 
+void Db::offer_transaction() const {
+    if (connection_->in_transaction()) return;
+    pool_->transaction_begins();
+    connection_->offer_transaction();
+}
+
+void Db::withdraw_offer() const {
+    connection_->withdraw_offer();
+}
+
+std::uint64_t Db::transaction_number() const {
+    return connection_->transaction_number();
+}
+
+void Db::settle_offer(std::string_view sql, bool reads) const {
+    if (!connection_->offers_transaction() || changes_rows(sql)) return;
+    if (!reads) return connection_->withdraw_offer();  // DDL would commit it, and a setting outlive it
+    if (!reads_no_table_ && !locks_rows(sql)) connection_->note_snapshot_read();
+}
+
+bool Db::read_after_data_mark(std::string_view sql, const Params& params, const RowVisitor& visit) const {
+    if (!connection_->sends_several()) return false;
+    // Only the program's integer keys are written into the text; a read with any other value stays bound.
+    const auto text = with_integer_literals(sql, params);
+    if (!text) return false;
+    const TextResults results = connection_->run_together({data_marks_read("LOCK IN SHARE MODE NOWAIT"), *text});
+    if (results.ran() == 0) {
+        const DbError& failure = *results.failure();
+        // The mark held or gone: read as `check_data_mark` reads it, and the read after it alone.
+        if (failure.is_lock_wait_timeout() || failure.is_missing_table_or_column()) return false;
+        throw failure;
+    }
+    DataMarks marks;
+    results.visit(
+        0, [&](const Row& row) { marks.take(static_cast<int>(row.get<std::int64_t>(0)), row.get<std::string>(1)); });
+    // The mark's refusal holds whatever became of the read, which may have met the data being swapped.
+    if (const auto refused = marks.refusal_of_write(*writes_on_)) fail_as(RefusalKind::data_replaced, *refused);
+    if (connection_->in_transaction()) connection_->note_data_mark_read();
+    if (results.failure()) throw *results.failure();
+    results.visit(1, visit);
+    return true;
+}
+
 Written Db::run(std::string_view sql, const Params& params, const RowVisitor& visit) const {
-    if ((writes_on_ || connection_->watches_writes()) && !visit && changes_rows(sql)) return run_write(sql, params);
+    if ((writes_on_ || connection_->watches_writes() || connection_->offers_transaction()) && !visit &&
+        changes_rows(sql))
+        return run_write(sql, params);
     try {
+        settle_offer(sql, static_cast<bool>(visit));
         // A read that locks rows waits, as a write does, for rows that a take-over holds: the mark is read first.
         if (writes_on_ && !connection_->data_mark_read() && locks_rows(sql)) {
+            if (read_after_data_mark(sql, params, visit)) return {};
             check_data_mark();
             if (connection_->in_transaction()) connection_->note_data_mark_read();
         }
@@ -150,7 +197,7 @@ Written Db::run(std::string_view sql, const Params& params, const RowVisitor& vi
 Written Db::run_write(std::string_view sql, const Params& params) const {
     std::optional<WriteLeft> left;
     try {
-        if (connection_->in_transaction()) {
+        if (connection_->in_transaction() && !connection_->offers_transaction()) {
             if (writes_on_ && !connection_->data_mark_read()) {
                 check_data_mark();
                 connection_->note_data_mark_read();
@@ -158,10 +205,11 @@ Written Db::run_write(std::string_view sql, const Params& params) const {
             connection_->note_write(sql);
             return connection_->run(sql, params, {});
         }
-        pool_->transaction_begins();
+        // A write outside a transaction is one of its own, or takes the one offered.
+        if (!connection_->offers_transaction()) pool_->transaction_begins();
         connection_->begin();
         try {
-            if (writes_on_) {
+            if (writes_on_ && !connection_->data_mark_read()) {
                 check_data_mark();
                 // The row's checks before the write lock rows too: the mark is read once per transaction.
                 connection_->note_data_mark_read();
@@ -203,6 +251,7 @@ void Db::check_data_mark() const {
         } catch (const DbError& held) {
             if (!held.is_lock_wait_timeout()) throw;
             // Read without a lock, which would wait for the holder too.
+            connection_->note_snapshot_read();
             read_marks("");
             if (marks.replacing) fail_as(RefusalKind::data_replaced, *marks.refusal_of_write(*writes_on_));
             read_marks("LOCK IN SHARE MODE WAIT 2");
@@ -227,6 +276,7 @@ bool Db::data_mark_changed() const {
 
 void Db::each_row_as_read(std::string_view sql, const Params& params, const RowVisitor& visit) const {
     try {
+        settle_offer(sql, true);
         connection_->stream(sql, params, visit);
     } catch (const DbError& cause) {
         throw_described(cause);
@@ -249,6 +299,26 @@ bool Db::try_run(std::string_view sql, const Params& params) const {
     }
 }
 
+void Db::execute_before_commit(const std::vector<std::string>& statements) const {
+    if (!connection_->in_transaction() || connection_->offers_transaction() || !connection_->sends_several()) {
+        for (const std::string& sql : statements) execute(sql);
+        return;
+    }
+    try {
+        if (writes_on_ && !connection_->data_mark_read()) {
+            check_data_mark();
+            connection_->note_data_mark_read();
+        }
+        for (const std::string& sql : statements) {
+            // What watches the writes checks before the write is held.
+            connection_->note_write(sql);
+            connection_->hold_until_commit(sql);
+        }
+    } catch (const DbError& cause) {
+        throw_described(cause, statements.empty() ? std::string_view() : statements.front());
+    }
+}
+
 std::int64_t Db::insert(std::string_view table, const Assignments& assignments) const {
     Params params;
     const std::string sql = fmt::format("INSERT INTO `{}` SET {}", table, set_clause(assignments, params));
@@ -264,12 +334,21 @@ void Db::update_where(std::string_view table, const Assignments& assignments, st
 }
 
 void Db::watch_writes(std::function<bool(std::string_view)> concerns, std::function<void(const Db&)> before_first_write,
-                      std::function<void(const Db&)> before_commit) const {
+                      std::function<void(const Db&)> before_commit,
+                      std::function<std::optional<std::pair<std::string, RowVisitor>>()> read_with_commit) const {
     // The steps hold a copy of this handle, and so the connection, until the watch stops.
+    std::function<std::optional<ReadWithCommit>()> with_commit;
+    if (read_with_commit)
+        with_commit = [read = std::move(read_with_commit)]() -> std::optional<ReadWithCommit> {
+            auto given = read();
+            if (!given) return std::nullopt;
+            return ReadWithCommit{std::move(given->first), std::move(given->second)};
+        };
     connection_->watch_writes(WriteWatch{
         .concerns = std::move(concerns),
         .before_first_write = [db = *this, step = std::move(before_first_write)] { step(db); },
         .before_commit = [db = *this, step = std::move(before_commit)] { step(db); },
+        .read_with_commit = std::move(with_commit),
     });
 }
 
@@ -279,6 +358,8 @@ void Db::stop_watching_writes() const {
 
 void Db::run_once(std::string_view name, const std::function<void()>& step) const {
     pool_->upkeep().run_once(name, [&] {
+        // DDL would commit an offered transaction: the command goes on without it.
+        connection_->withdraw_offer();
         if (connection_->in_transaction()) {
             throw std::logic_error(fmt::format("the upkeep step '{}' would commit an open transaction", name));
         }

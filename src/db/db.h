@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/error.h"
@@ -74,6 +75,11 @@ public:
         return try_run(sql, params_of(values...));
     }
 
+    /// Writes of the program's own without values (integers written in by `integer_literal`), in the open
+    /// transaction: they go to the server with its COMMIT, in one packet, or before any statement that comes first.
+    /// Outside a transaction they run at once.
+    void execute_before_commit(const std::vector<std::string>& statements) const;
+
     /// Gives the new row's id.
     std::int64_t insert(std::string_view table, const Assignments& assignments) const;
 
@@ -139,9 +145,22 @@ public:
     /// Until `stop_watching_writes`, runs `before_first_write` in every transaction of this connection before its
     /// first write whose text `concerns` holds, and `before_commit` before such a transaction commits; a write outside
     /// a transaction begins one for it. The steps are handed this connection.
+    /// Where `read_with_commit` gives a read, the statement's text with its integer keys written in, it goes with the
+    /// COMMIT in one packet instead of `before_commit`.
     void watch_writes(std::function<bool(std::string_view)> concerns, std::function<void(const Db&)> before_first_write,
-                      std::function<void(const Db&)> before_commit) const;
+                      std::function<void(const Db&)> before_commit,
+                      std::function<std::optional<std::pair<std::string, RowVisitor>>()> read_with_commit = {}) const;
     void stop_watching_writes() const;
+
+    /// Begins, outside any transaction, one that the command's first transaction, or its first write outside one,
+    /// takes as its own: what is read with a lock now (a saved row) stays locked until that transaction ends, and is
+    /// not read again there. A read or a step that must not run in it (DDL, a plain read before a named lock's wait)
+    /// ends it first, and the command goes on as without it.
+    void offer_transaction() const;
+    /// Ends the offered transaction that nothing took, if any.
+    void withdraw_offer() const;
+    /// Which outermost transaction of the connection is open: a number of its own, 0 for none.
+    std::uint64_t transaction_number() const;
 
     /// Runs an upkeep step once per connected database; other commands that need it wait. One that fails runs again
     /// next time. Call it before opening a transaction, which DDL would commit.
@@ -169,6 +188,11 @@ private:
     /// Whether another connection of the pool finds another data mark now.
     bool data_mark_changed() const;
     bool try_run(std::string_view sql, const Params& params) const;
+    /// A locked read whose values are all integers goes in one packet with the data mark's read before it; false
+    /// where it cannot, and nothing ran.
+    bool read_after_data_mark(std::string_view sql, const Params& params, const RowVisitor& visit) const;
+    /// Before a statement while a transaction is offered: ends the offer where the statement must not run in it.
+    void settle_offer(std::string_view sql, bool reads) const;
     void update_where(std::string_view table, const Assignments& assignments, std::string_view condition,
                       const Params& params) const;
     /// `sql` is the statement that failed, where one did; `left` what became of the write where the statement alone
@@ -187,6 +211,8 @@ private:
     std::shared_ptr<const LineAt> line_at_;
     /// A step that may fail without harm: a value that the server refuses stays in the server's words.
     bool passes_over_ = false;
+    /// Its reads read no table, as a named lock's: they may run in an offered transaction.
+    bool reads_no_table_ = false;
     /// The data mark that writes are meant for, if they are guarded.
     std::shared_ptr<const std::string> writes_on_;
 };

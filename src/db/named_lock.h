@@ -19,11 +19,18 @@ inline constexpr std::chrono::seconds whole_database_lock_wait{60};
 class NamedLock {
 public:
     NamedLock(Db db, std::string name, std::chrono::seconds wait = record_lock_wait);
+    /// The same, where the lock's own statement reads `also` beside it ("(SELECT …), …", without values) and hands
+    /// `visit` its row, the lock's answer first: a command's first statement takes the lock and reads what the
+    /// command checks first, in one round trip.
+    NamedLock(Db db, std::string name, std::string_view also, const RowVisitor& visit,
+              std::chrono::seconds wait = record_lock_wait);
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
     ~NamedLock();
 
 private:
+    void take(std::string_view also, const RowVisitor& visit, std::chrono::seconds wait);
+
     Db db_;
     std::string name_;
     /// Where the connection keeps the lock's name, hashed.

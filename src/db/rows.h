@@ -53,6 +53,7 @@ public:
 
 private:
     friend class Statement;
+    friend class TextResults;
 
     /// A field's column, looked up once per result.
     struct Source {

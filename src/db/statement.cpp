@@ -42,7 +42,9 @@ struct ParamBinder {
 // Character set 63 is "binary". The BINARY flag alone does not tell bytes from text: a JSON column has it too.
 constexpr unsigned binary_character_set = 63;
 
-ColumnType type_of_column(const MYSQL_FIELD& field) {
+}  // namespace
+
+ColumnType column_type_of(const MYSQL_FIELD& field) {
     const bool is_unsigned = field.flags & UNSIGNED_FLAG;
     const bool is_bytes = field.charsetnr == binary_character_set;
     const auto integer = [&](std::string_view name) {
@@ -106,6 +108,8 @@ ColumnType type_of_column(const MYSQL_FIELD& field) {
             return {ColumnType::other, fmt::format("of type {}", static_cast<int>(field.type))};
     }
 }
+
+namespace {
 
 /// Where the client puts one column of the current row.
 class ColumnBuffer {
@@ -222,9 +226,9 @@ void Statement::stream(const Params& params, const RowVisitor& visit) {
 
 namespace {
 
-/// The `?` of `sql` outside quotes and comments, as the server counts its parameters.
-std::size_t placeholders_in(std::string_view sql) {
-    std::size_t count = 0;
+/// Where each `?` of `sql` lies outside quotes and comments, as the server counts its parameters.
+std::vector<std::size_t> placeholder_positions(std::string_view sql) {
+    std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
         if (c == '\'' || c == '"' || c == '`') {
@@ -237,13 +241,38 @@ std::size_t placeholders_in(std::string_view sql) {
         } else if (c == '/' && sql.substr(i).starts_with("/*")) {
             i = std::min(sql.find("*/", i + 2), sql.size()) + 1;
         } else if (c == '?') {
-            ++count;
+            positions.push_back(i);
         }
     }
-    return count;
+    return positions;
+}
+
+std::size_t placeholders_in(std::string_view sql) {
+    return placeholder_positions(sql).size();
 }
 
 }  // namespace
+
+std::string integer_literal(std::int64_t value) {
+    return std::to_string(value);
+}
+
+std::optional<std::string> with_integer_literals(std::string_view sql, const Params& params) {
+    const std::vector<std::size_t> positions = placeholder_positions(sql);
+    if (positions.size() != params.size()) return std::nullopt;
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const auto* whole = std::get_if<std::int64_t>(&params[i].value);
+        if (!whole) return std::nullopt;
+        text.append(sql.substr(from, positions[i] - from));
+        // A negative one is bracketed, so that after a minus it stays a number.
+        text += *whole < 0 ? "(" + integer_literal(*whole) + ")" : integer_literal(*whole);
+        from = positions[i] + 1;
+    }
+    text.append(sql.substr(from));
+    return text;
+}
 
 void Statement::execute(const Params& params) {
     MYSQL_STMT* handle = handle_.get();
@@ -280,7 +309,7 @@ void Statement::fetch_rows(const RowVisitor& visit) {
     row.cells_.resize(count);
     for (unsigned i = 0; i < count; ++i) {
         row.names_.emplace_back(fields[i].name);
-        row.types_.push_back(type_of_column(fields[i]));
+        row.types_.push_back(column_type_of(fields[i]));
         binds.push_back(buffers[i].bind());
     }
     check(mysql_stmt_bind_result(handle, binds.data()));

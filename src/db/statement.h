@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "db/rows.h"
 
 struct st_mysql;
+struct st_mysql_field;
+struct st_mysql_res;
 struct st_mysql_stmt;
 
 namespace talvoran {
@@ -43,6 +46,17 @@ private:
     /// Until its first run.
     std::string unprepared_;
 };
+
+/// A whole number as SQL writes it. Only integers are ever written into a statement's text, and only by this: every
+/// text, and every other value from outside, stays a bound parameter.
+std::string integer_literal(std::int64_t value);
+
+/// `sql` with each `?` written as its value, where every value is an integer (the program's own keys, such as a row's
+/// id), so that it may go to the server in one packet with other statements; nothing where any value is not.
+std::optional<std::string> with_integer_literals(std::string_view sql, const Params& params);
+
+/// What a result's column holds, as the server declares it.
+ColumnType column_type_of(const st_mysql_field& field);
 
 [[noreturn]] void throw_db_error(unsigned code, const char* state, const char* message);
 

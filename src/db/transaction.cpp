@@ -23,7 +23,8 @@ void Transaction::commit() {
         db_.connection_->commit();
         is_open_ = false;
     } catch (const DbError& cause) {
-        db_.throw_described(cause, "COMMIT", WriteLeft::unknown);
+        db_.throw_described(cause, "COMMIT",
+                            db_.connection_->commit_reached() ? WriteLeft::unknown : WriteLeft::undone);
     }
 }
 

@@ -55,6 +55,75 @@ TEST_F(TransactionTest, StatementsSentTogetherAnswerEachOrStopAtTheFirstFailure)
     EXPECT_FALSE(db.exists("SELECT 1 FROM zapisy WHERE id = ?", 3));
 }
 
+// Writes held for the commit go with it, or before a statement that comes first, in their order; a rollback drops
+// them, and one that fails leaves the transaction undone.
+TEST_F(TransactionTest, WritesHeldForTheCommitGoWithItOrBeforeTheNextStatement) {
+    {
+        Transaction transaction(db);
+        db.execute("INSERT INTO zapisy VALUES (?, ?)", 1, "a");
+        db.execute_before_commit({"INSERT INTO zapisy VALUES (2, 'b')"});
+        EXPECT_EQ(rows(), 2);
+        db.execute_before_commit({"UPDATE zapisy SET text = 'c' WHERE id = 2", "INSERT INTO zapisy VALUES (3, 'd')"});
+        transaction.commit();
+    }
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(db.one<std::string>("SELECT text FROM zapisy WHERE id = 2"), "c");
+    {
+        Transaction transaction(db);
+        db.execute_before_commit({"INSERT INTO zapisy VALUES (4, 'e')"});
+    }
+    const auto failure = failure_of([&] {
+        Transaction transaction(db);
+        db.execute("INSERT INTO zapisy VALUES (?, ?)", 5, "f");
+        db.execute_before_commit({"INSERT INTO zapisy VALUES (1, 'znovu')"});
+        transaction.commit();
+    });
+    EXPECT_THAT(failure.value_or(""), testing::HasSubstr("Duplicate entry"));
+    EXPECT_EQ(rows(), 3);
+}
+
+// What a transaction offered to the command reads with a lock stays locked until the first write's transaction, which
+// takes the offer, commits; an offer that nothing takes ends with what it locked.
+TEST_F(TransactionTest, AnOfferedTransactionKeepsItsLocksForTheFirstWrite) {
+    db.execute("INSERT INTO zapisy VALUES (1, 'a')");
+    const Db other = server.connect(database);
+    const auto other_writes = [&] {
+        return !failure_of([&] {
+            other.execute("SET STATEMENT innodb_lock_wait_timeout = 1 FOR UPDATE zapisy SET text = 'z' WHERE id = 1");
+        });
+    };
+    db.offer_transaction();
+    EXPECT_TRUE(db.exists("SELECT 1 FROM zapisy WHERE id = ? FOR UPDATE", 1));
+    EXPECT_FALSE(other_writes());
+    const std::uint64_t offered = db.transaction_number();
+    {
+        Transaction transaction(db);
+        EXPECT_EQ(db.transaction_number(), offered);
+        db.execute("UPDATE zapisy SET text = ? WHERE id = ?", "b", 1);
+        transaction.commit();
+    }
+    EXPECT_EQ(db.transaction_number(), 0u);
+    EXPECT_TRUE(other_writes());
+
+    db.offer_transaction();
+    EXPECT_TRUE(db.exists("SELECT 1 FROM zapisy WHERE id = ? FOR UPDATE", 1));
+    db.withdraw_offer();
+    EXPECT_EQ(db.transaction_number(), 0u);
+    EXPECT_TRUE(other_writes());
+    EXPECT_EQ(db.one<std::string>("SELECT text FROM zapisy WHERE id = 1"), "z");
+}
+
+// Only whole numbers are written into a statement's text, each where the server would bind its `?`.
+TEST(IntegerLiterals, OnlyIntegersAreWrittenWhereTheirPlaceholdersStand) {
+    EXPECT_EQ(with_integer_literals("SELECT '?', `a?` FROM t WHERE a = ? AND b = ? -- ?\n", {5, -3}),
+              "SELECT '?', `a?` FROM t WHERE a = 5 AND b = (-3) -- ?\n");
+    EXPECT_EQ(with_integer_literals("SELECT 1 /* ? */ FROM t", {}), "SELECT 1 /* ? */ FROM t");
+    for (const Params& not_all_integers :
+         {Params{std::string("1")}, Params{std::nullopt}, Params{2.5}, Params{1, 2}, Params{}}) {
+        EXPECT_EQ(with_integer_literals("SELECT * FROM t WHERE a = ?", not_all_integers), std::nullopt);
+    }
+}
+
 TEST_F(TransactionTest, NamedLockHoldsAcrossConnections) {
     const Db other = server.connect(database);
     {

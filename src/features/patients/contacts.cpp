@@ -53,17 +53,24 @@ PatientContactRow save_patient_contact(Call& call, const SavePatientContactInput
         params_of(row.last_name, stored(row.first_name), stored(row.relationship), stored(row.street), stored(row.city),
                   stored(row.zip), stored(row.phone), stored(row.email), row.status);
     if (row.id > 0) {
-        // Another patient's contact, or one that is gone, is not overwritten and not answered as saved.
-        // A row of another patient's, or none, is told apart before the save compares what this station read.
-        if (!db.exists("SELECT 1 FROM pacient_kontakty WHERE id = ? AND pacient_id = ?", row.id, row.patient_id))
-            db.on_failure("Chyba při aktualizaci kontaktní osoby: ")
-                .fail_unmatched("pacient_kontakty", row.id, "kontaktní osoba");
-        StoredComparison(input, read, compared_contact_fields())
-            .update(db.on_failure("Chyba při aktualizaci kontaktní osoby: "),
-                    "UPDATE pacient_kontakty SET prijmeni = ?, jmeno = ?, vztah = ?, ulice = ?, obec = ?, "
-                    "psc = ?, telefon = ?, email = ?, status = ? WHERE id = ? AND pacient_id = ?",
-                    params_of(values, row.id, row.patient_id), "FROM pacient_kontakty WHERE id = ? AND pacient_id = ?",
-                    {row.id, row.patient_id});
+        const Db updating = db.on_failure("Chyba při aktualizaci kontaktní osoby: ");
+        const StoredComparison comparison(input, read, compared_contact_fields());
+        Params params = params_of(values, row.id, row.patient_id);
+        comparison.add_params(params);
+        // The row must be this patient's, so another patient's contact is never overwritten.
+        if (updating
+                .execute(fmt::format("UPDATE pacient_kontakty SET prijmeni = ?, jmeno = ?, vztah = ?, ulice = ?, "
+                                     "obec = ?, psc = ?, telefon = ?, email = ?, status = ? WHERE id = ? AND "
+                                     "pacient_id = ?{}",
+                                     comparison.condition()),
+                         params)
+                .rows == 0) {
+            // Another patient's contact, or one that is gone, is told apart before what this station read.
+            if (!db.exists("SELECT 1 FROM pacient_kontakty WHERE id = ? AND pacient_id = ?", row.id, row.patient_id))
+                updating.fail_unmatched("pacient_kontakty", row.id, "kontaktní osoba");
+            comparison.refuse(updating, "FROM pacient_kontakty WHERE id = ? AND pacient_id = ?",
+                              {row.id, row.patient_id});
+        }
     } else {
         Transaction transaction(db);
         lock_patient(db, row.patient_id);

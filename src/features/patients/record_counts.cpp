@@ -103,21 +103,25 @@ NamedLock lock_record_counts(const Db& db) {
 }
 
 void count_again(const Db& db, std::int64_t patient_id) {
-    const auto counts = db.one<Counts>(
-        "SELECT CAST(COUNT(*) AS SIGNED), DATE_FORMAT(MAX(datum), '%Y-%m-%d'), CAST(MAX(pracoviste_id) AS SIGNED), "
-        "(SELECT CAST(COUNT(*) AS SIGNED) FROM ambulantni_vykony WHERE pacient_id = ?), "
-        "(SELECT CAST(COUNT(*) AS SIGNED) FROM recepty WHERE pacient_id = ?), "
-        "(SELECT CAST(COUNT(*) AS SIGNED) FROM ambulantni_zulp_zum WHERE pacient_id = ?), "
-        "(SELECT CAST(COUNT(*) AS SIGNED) FROM ockovani_isin WHERE pacient_id = ?), "
-        "(SELECT CAST(COUNT(*) AS SIGNED) FROM neschopenky WHERE pacient_id = ?) "
-        "FROM navstevy WHERE pacient_id = ?",
-        patient_id, patient_id, patient_id, patient_id, patient_id, patient_id);
+    // The patient's id is the program's own integer, so that the counting goes with the transaction's COMMIT. The
+    // counts are read plainly into the session's variables, as a read takes no lock of the rows it counts.
+    const std::string id = integer_literal(patient_id);
+    const auto counted = [&](std::string_view table) {
+        return fmt::format("(SELECT COUNT(*) FROM {} WHERE pacient_id = {})", table, id);
+    };
     // A patient with nothing counted has no row, as the list reads none as zero.
-    if (!counts_anything(counts))
-        return void(db.execute("DELETE FROM pacienti_pocty WHERE pacient_id = ?", patient_id));
-    const std::string sql =
-        fmt::format("REPLACE INTO pacienti_pocty (pacient_id, {}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", counts_columns);
-    std::apply([&](const auto&... each) { db.execute(sql, patient_id, each...); }, counts);
+    db.execute_before_commit(
+        {fmt::format("SELECT COUNT(*), MAX(datum), MAX(pracoviste_id), {}, {}, {}, {}, {} INTO @pocty_navstevy, "
+                     "@pocty_posledni, @pocty_pracoviste, @pocty_vykony, @pocty_recepty, @pocty_zulp, @pocty_ockovani, "
+                     "@pocty_neschopenky FROM navstevy WHERE pacient_id = {}",
+                     counted("ambulantni_vykony"), counted("recepty"), counted("ambulantni_zulp_zum"),
+                     counted("ockovani_isin"), counted("neschopenky"), id),
+         fmt::format("DELETE FROM pacienti_pocty WHERE pacient_id = {}", id),
+         fmt::format("INSERT INTO pacienti_pocty (pacient_id, {}) SELECT {}, @pocty_navstevy, @pocty_posledni, "
+                     "@pocty_pracoviste, @pocty_vykony, @pocty_recepty, @pocty_zulp, @pocty_ockovani, "
+                     "@pocty_neschopenky FROM DUAL WHERE @pocty_navstevy > 0 OR @pocty_vykony > 0 OR @pocty_recepty > "
+                     "0 OR @pocty_zulp > 0 OR @pocty_ockovani > 0 OR @pocty_neschopenky > 0",
+                     counts_columns, id)});
 }
 
 void delete_counted_row(const Db& db, std::string_view table, std::int64_t id, const std::function<void()>& first) {

@@ -139,7 +139,8 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
         db.on_failure(is_change ? "Chyba při úpravě návštěvy v MariaDB: " : "Chyba při ukládání návštěvy do MariaDB: ");
 
     const NamedLock counting = patients::lock_record_counts(visit_db);
-    Transaction transaction(db);
+    // Its commit carries writes of the save's own, so a failure there is told as the save's.
+    Transaction transaction(visit_db);
     // A new visit writes the patient's last visit after its own row, whose key only shares the patient's lock: taken
     // whole first, saves for one patient from several workstations queue instead of deadlocking.
     if (!is_change) patients::lock_patient(visit_db, input.patient_id);
@@ -200,13 +201,6 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
                 visit_db.fail_unmatched("navstevy", visit_id, "návštěva");
             comparison.refuse(visit_db, row_source, {visit_id, input.patient_id});
         }
-        // The lines' date and workplace follow the visit's, but for those already billed.
-        visit_db.execute(
-            "UPDATE navstevy n "
-            "LEFT JOIN ambulantni_vykony v ON v.navsteva_id = n.id AND COALESCE(v.stav_vyuctovani, '') <> 'U' "
-            "LEFT JOIN ambulantni_zulp_zum z ON z.navsteva_id = n.id AND COALESCE(z.stav_vyuctovani, '') <> 'U' "
-            "SET v.datum = ?, v.pracoviste_id = ?, z.datum = ?, z.pracoviste_id = ? WHERE n.id = ?",
-            date, workplace_id, date, workplace_id, visit_id);
     } else {
         values.insert(values.begin(), {{"pacient_id", input.patient_id}, {"seznam_gravidit_id", pregnancy_id}});
         values.push_back({"zaznam_dekurz_html", dekurz_html.value});
@@ -226,6 +220,16 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
                                                      primary, input, read);
     // Offered to the clinic's list with the visit, once it is known to be there.
     offer_visit_diagnoses(db, primary, found.primary_diagnosis, secondary);
+    // The lines' date and workplace follow the visit's as stored now, but for those already billed; with the counts,
+    // they go with the COMMIT.
+    if (is_change)
+        visit_db.execute_before_commit(
+            {"UPDATE navstevy n "
+             "LEFT JOIN ambulantni_vykony v ON v.navsteva_id = n.id AND COALESCE(v.stav_vyuctovani, '') <> 'U' "
+             "LEFT JOIN ambulantni_zulp_zum z ON z.navsteva_id = n.id AND COALESCE(z.stav_vyuctovani, '') <> 'U' "
+             "SET v.datum = n.datum, v.pracoviste_id = n.pracoviste_id, z.datum = n.datum, z.pracoviste_id = "
+             "n.pracoviste_id WHERE n.id = " +
+             integer_literal(visit_id)});
     patients::count_again(db, input.patient_id);
     transaction.commit();
 
