@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { describe, expect, it, onTestFinished } from 'vitest';
+import { describe, expect, it, onTestFinished, vi } from 'vitest';
 import { cardOf } from '../../test/card';
 import { offered, withPageStyle } from '../../test/offered';
 import { answer, replied, refusal, refusal as refused } from '../../test/program';
@@ -85,6 +85,33 @@ describe.each([
         await replied();
         expect(screen.queryByText(shown)).toBeNull();
         expect((screen.getByRole('button', { name: 'Smazat' }) as HTMLButtonElement).disabled).toBe(true);
+    });
+
+    it('keeps the card read again after the refusal where the opening\'s later part comes after it', async () => {
+        // The frame after which the opening asks for its later part is held until the card has been read again.
+        const frames: FrameRequestCallback[] = [];
+        const frame = vi.spyOn(window, 'requestAnimationFrame').mockImplementation((drawn) => frames.push(drawn));
+        onTestFinished(() => frame.mockRestore());
+        let stored = cardOf(lists as unknown as Partial<ClinicalCard>);
+        answer('get_patient_clinical_card', () => stored);
+        answer(command, () => {
+            stored = cardOf();
+            throw refusal('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.', 'deletedElsewhere');
+        });
+        render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /></LoggedIn>);
+        fireEvent.click(await screen.findByText(shown));
+        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
+        fireEvent.click(await waitFor(() => {
+            const yes = document.getElementById('question-yes');
+            if (!yes) throw new Error('nothing asked yet');
+            return yes;
+        }));
+        await screen.findByText(/^Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo\./);
+        await waitFor(() => expect(screen.queryByText(shown)).toBeNull());
+        frame.mockRestore();
+        for (const drawn of frames.splice(0)) drawn(performance.now());
+        await replied();
+        expect(screen.queryByText(shown)).toBeNull();
     });
 });
 

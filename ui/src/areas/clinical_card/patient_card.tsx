@@ -1,4 +1,4 @@
-import { useLayoutEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { accessTo, usePatientAreas, type ClinicalCard } from '../../session/areas';
 import { useSession } from '../../session/session';
 import { errorText, invoke, invokeLater } from '../../common/bridge';
@@ -21,8 +21,12 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
     const [tab, setTab] = useState((tabs.find((area) => area.key === props.tab)
         ?? tabs.find((area) => area.title === session.horniZalozka.trim()) ?? tabs[0]!).key);
 
+    // Only the card asked for last is shown: the opening's later part may come after a read asked since.
+    const lastAsked = useRef(0);
     const load = (opening: boolean) => {
+        const asking = ++lastAsked.current;
         const loaded = (read: ClinicalCard) => {
+            if (asking !== lastAsked.current) return;
             setCard(read);
             setLoadError('');
         };
@@ -33,7 +37,9 @@ export function PatientCard(props: { patientId: number; tab?: string; onClose: (
             : invoke('get_patient_clinical_card', args);
         return asked.then(loaded,
             // A patient deleted at another workstation is told as such, without the number that a person never sees.
-            (error) => setLoadError(isGone(error) ? patientGone : errorText(error)));
+            (error) => {
+                if (asking === lastAsked.current) setLoadError(isGone(error) ? patientGone : errorText(error));
+            });
     };
     const reload = () => load(false);
     // Asked for before the frame that draws the card's frame, so that the program reads while the page draws.
