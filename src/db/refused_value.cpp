@@ -131,6 +131,11 @@ std::string line_of(std::optional<std::int64_t> id, std::size_t& added) {
     return id && *id > 0 ? std::to_string(*id) : fmt::format("-{}", ++added);
 }
 
+std::string out_of_range(std::string_view label) {
+    return label.empty() ? "Jedna z hodnot je mimo rozsah, který databáze dovolí"
+                         : fmt::format("Hodnota v poli {} je mimo rozsah, který databáze dovolí", quoted(label));
+}
+
 bool is_refused_value(unsigned code) {
     switch (code) {
         case ER_DUP_ENTRY:
@@ -248,8 +253,7 @@ DbError refused_value(const DbError& cause, std::string_view not_done, std::stri
         case ER_WARN_DATA_OUT_OF_RANGE: {
             const auto found = groups(message, R"(column '([^']*)')");
             const std::string name = found.empty() ? "" : name_of(table, found[0]);
-            said = name.empty() ? "Jedna z hodnot je mimo rozsah, který databáze dovolí"
-                                : fmt::format("Hodnota v poli {} je mimo rozsah, který databáze dovolí", quoted(name));
+            said = out_of_range(name);
             break;
         }
         case ER_TRUNCATED_WRONG_VALUE: {

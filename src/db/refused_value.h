@@ -40,6 +40,9 @@ struct LineAt {
 /// How a refusal names a line that a save writes: a stored line by its id, the N-th that it adds by "-N".
 std::string line_of(std::optional<std::int64_t> id, std::size_t& added);
 
+/// What the refusal of a number out of its column's range says of the field labelled `label`, or of one unnamed.
+std::string out_of_range(std::string_view label);
+
 /// A duplicate of a unique key, a value too long or out of range, a date that the calendar has not, a null where none
 /// may be, a row that another still refers to or a reference to none, a failed check: a value of the statement that
 /// the server refused.

@@ -83,7 +83,8 @@ TEST_F(RefusedValues, ALinesValueAndAKeyAreToldByTheirFields) {
                                                            {"issueDate", "2026-01-10"},
                                                            {"items", {{{"purpose", "Výpis"}, {"amount", 1e12}}}}})}},
          "Částka",
-         "items.amount"},
+         // Refused before the total is written, at the line that it lies in.
+         "items.-1.amount"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

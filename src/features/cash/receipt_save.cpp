@@ -12,6 +12,7 @@
 #include "db/named_lock.h"
 #include "db/parameters.h"
 #include "db/record_gone.h"
+#include "db/refused_value.h"
 #include "db/transaction.h"
 #include "features/cash/eet_registration.h"
 #include "features/cash/eet_resend.h"
@@ -81,6 +82,37 @@ std::vector<CashReceiptLineItem> kept_lines(const std::vector<CashReceiptLineIte
         if (!purpose.empty() || item.amount != 0) kept.push_back({std::move(purpose), item.amount, item.id});
     }
     return kept;
+}
+
+constexpr const char* amount_label = "Částka";
+
+/// The most that `castka_celkem` holds, in hundredths, as its table declares it: DECIMAL(12,2).
+constexpr double total_cents_held = 999'999'999'999.0;
+
+/// Refuses a line whose amount, or the total with it, the stored total cannot hold, as the server refuses the total,
+/// but naming the line: the lines lie in the receipt's row, so the server's refusal cannot tell which one it was.
+void refuse_amounts_beyond_total(const std::vector<CashReceiptLineItem>& items, std::string_view lead) {
+    // The server rounds to hundredths before it compares.
+    const auto held = [](double amount) { return std::abs(std::round(amount * 100)) <= total_cents_held; };
+    double total = 0;
+    std::size_t added = 0;
+    std::optional<std::string> named;
+    std::string total_left_at;
+    for (const CashReceiptLineItem& line : kept_lines(items)) {
+        std::string at = line_of(line.id, added);
+        if (!held(line.amount)) {
+            named = std::move(at);
+            break;
+        }
+        const bool total_held = held(total);
+        total += line.amount;
+        if (total_held && !held(total)) total_left_at = std::move(at);
+    }
+    if (!named && !held(total)) named = total_left_at;
+    if (!named) return;
+    throw Failure(
+        fmt::format("{}{}; {}", lead, out_of_range(amount_label), not_done_in(deleted_elsewhere)),
+        {.kind = RefusalKind::value_refused, .fields = {{fmt::format("items.{}.amount", *named), amount_label}}});
 }
 
 /// The lines as a person reads them in a refusal.
@@ -483,6 +515,7 @@ CashReceiptsOverview save_patient_cash_receipt(Call& call, SavePatientCashReceip
     const Db db = call.db();
     // The price list, which the save does not read, is kept by the overview that it answers with.
     Receipt receipt = settle_receipt(db, input);
+    refuse_amounts_beyond_total(input.items, receipt.stored_id ? update_failure : insert_failure);
     const auto settings = apply_eet_settings(db, receipt);
     // The sale is numbered, signed and stored before the tax office hears of it, and sent with no transaction
     // open and no numbering lock held; its own lock keeps a resending from sending it too meanwhile.
@@ -517,7 +550,7 @@ const std::vector<ComparedField>& receipt_compared_fields() {
 const std::vector<ComparedField>& receipt_line_compared_fields() {
     static const std::vector<ComparedField> fields = {
         {"purpose", "Účel", "$.purpose"},
-        {"amount", "Částka", "$.amount"},
+        {"amount", amount_label, "$.amount"},
     };
     return fields;
 }

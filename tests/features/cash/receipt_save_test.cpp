@@ -1,3 +1,6 @@
+#include <cmath>
+#include <tuple>
+
 #include "cash_fixture.h"
 #include "core/dates.h"
 #include "core/text.h"
@@ -117,6 +120,52 @@ TEST_F(ReceiptSaveTest, RefusesAReceiptWithoutLinesAndReportsFailedWrites) {
     Workstation offline;
     EXPECT_EQ(offline.error_of("save_patient_cash_receipt", {{"input", receipt_input()}}),
               "MariaDB databáze není připojena.");
+}
+
+// A line's amount that the stored total cannot hold, alone or added to the others, is refused as the server refuses
+// the total, but naming the line: a stored one by its key, one that the save adds by its place among those added.
+TEST_F(ReceiptSaveTest, AnAmountBeyondTheStoredTotalIsRefusedAtItsLine) {
+    save();
+    const std::int64_t id = last_receipt_id();
+    const auto [digits, decimals] = db.one<std::tuple<std::int64_t, std::int64_t>>(
+        "SELECT CAST(NUMERIC_PRECISION AS SIGNED), CAST(NUMERIC_SCALE AS SIGNED) FROM information_schema.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'pokladni_doklady' AND COLUMN_NAME = 'castka_celkem'");
+    const std::string most = std::string(static_cast<std::size_t>(digits - decimals), '9') + "." +
+                             std::string(static_cast<std::size_t>(decimals), '9');
+    const double held = std::stod(most);
+    const double beyond = std::pow(10.0, static_cast<double>(digits - decimals));
+    const auto line = [](double amount, std::int64_t key = 0) {
+        json item = {{"purpose", "Výpis"}, {"amount", amount}};
+        if (key > 0) item["id"] = key;
+        return item;
+    };
+    struct Case {
+        json changes;
+        std::string lead;
+        std::string key;
+    };
+    for (const auto& [changes, lead, key] : std::initializer_list<Case>{
+             {{{"items", {line(100), line(beyond)}}}, "ukládání", "items.-2.amount"},
+             {{{"items", {line(-beyond)}}}, "ukládání", "items.-1.amount"},
+             // Each line held, the total not: the line with which it left the range.
+             {{{"items", {line(held), line(0.02), line(-0.01)}}}, "ukládání", "items.-2.amount"},
+             {{{"id", id}, {"items", {line(300, 1), line(beyond + 0.5)}}}, "aktualizaci", "items.-1.amount"},
+             {{{"id", id}, {"items", {line(beyond, 1)}}}, "aktualizaci", "items.1.amount"}}) {
+        SCOPED_TRACE(changes.dump());
+        const auto before = checksums();
+        const Reply reply = workstation.run("save_patient_cash_receipt", {{"input", receipt_input(changes)}});
+        EXPECT_EQ(reply.text, "Chyba při " + lead +
+                                  " pokladního dokladu: Hodnota v poli „Částka“ je mimo rozsah, který databáze "
+                                  "dovolí; nic se neuložilo.");
+        EXPECT_EQ(reply.refusal.kind, RefusalKind::value_refused);
+        ASSERT_EQ(reply.refusal.fields.size(), 1u);
+        EXPECT_EQ(reply.refusal.fields[0].key, key);
+        EXPECT_EQ(reply.refusal.fields[0].label, "Částka");
+        EXPECT_EQ(checksums(), before);
+    }
+    // The most that the column holds is stored.
+    save({{"id", id}, {"items", {line(held, 1)}}});
+    EXPECT_EQ(stored(id, "castka_celkem"), most);
 }
 
 TEST_F(ReceiptSaveTest, AFiscalisedReceiptCanOnlyBeCancelledUnchanged) {

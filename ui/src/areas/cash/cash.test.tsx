@@ -308,6 +308,30 @@ describe('the receipts beside a receipt\'s form', () => {
         expect(read.items).toEqual(open.items);
         await replied();
     });
+
+    // The program names a stored line of the receipt by its key, and a line added to it by its place among those added.
+    for (const c of [{ key: 'items.2.amount', marked: 'Částka, řádek 2' }, { key: 'items.-1.amount', marked: 'Částka, řádek 3' }]) {
+        it(`mark an amount that the database refused at its line of a stored receipt: ${c.key}`, async () => {
+            const open = { ...receipt, fik: '', bkp: '', pkp: '', eetStatus: 'MIMO_EET', totalAmount: 150,
+                items: [{ id: 1, purpose: 'Výpis', amount: 100 }, { id: 2, purpose: 'Kopie', amount: 50 }] };
+            answer('get_patient_cash_receipts', () => overview([open]));
+            answer('get_clinic_facilities', () => []);
+            answer('save_patient_cash_receipt', () => { throw refusal('Chyba při aktualizaci pokladního dokladu: Hodnota v poli „Částka“ je mimo rozsah, který databáze dovolí; nic se neuložilo.',
+                'valueRefused', [{ key: c.key, label: 'Částka' }]); });
+            render(<Tab />);
+            fireEvent.click(await screen.findByText('2026/0007'));
+            fireEvent.click(screen.getByRole('button', { name: 'Upravit' }));
+            fireEvent.click(screen.getByRole('button', { name: 'Přidat řádek' }));
+            fireEvent.input(screen.getByLabelText('Účel, řádek 3'), { target: { value: 'Poplatek' } });
+            fireEvent.input(screen.getByLabelText('Částka, řádek 3'), { target: { value: '90' } });
+            await replied();
+            fireEvent.click(screen.getByRole('button', { name: 'Vystavit doklad' }));
+            await screen.findByText(/mimo rozsah/, { selector: '[role="alert"]' });
+            const invalid = [...document.querySelectorAll('[aria-invalid="true"]')].map((input) => input.getAttribute('aria-label'));
+            expect(invalid).toEqual([c.marked]);
+            await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText(c.marked)));
+        });
+    }
 });
 
 describe('a receipt opened while another one\'s save is on its way', () => {
