@@ -384,6 +384,15 @@ int main(int argc, char** argv) {
             page.wait_for(patients_shown);
             page.wait_for(patients_asked);
         };
+        // The 900-visit patient chosen in the list, the card not yet opened.
+        const auto to_the_patient = [&](test::DevTools& page) {
+            if (page.evaluate("!!document.getElementById('back-to-list')") == true)
+                page.evaluate("press('#back-to-list')");
+            to_patients(page);
+            page.evaluate(fmt::format("search('#search', '{}')", number));
+            page.wait_for("document.getElementById('patient-count')?.textContent.startsWith('1 z')");
+            page.evaluate("press('[data-patient]')");
+        };
         const auto to_calendar = [&](test::DevTools& page) {
             if (page.evaluate("!!document.getElementById('calendar-week')") == true) return;
             page.evaluate("press('#menu-calendar')");
@@ -417,24 +426,11 @@ int main(int argc, char** argv) {
              "press('#menu-patients')",
              "(document.querySelector('#patient-list[aria-busy=true]') && (window.busySeen = true), window.busySeen && "
              "document.querySelector('#patient-list:not([aria-busy=true]) [data-patient]'))"},
-            {"The card of the 900-visit patient",
-             [&](test::DevTools& page) {
-                 if (page.evaluate("!!document.getElementById('back-to-list')") == true)
-                     page.evaluate("press('#back-to-list')");
-                 to_patients(page);
-                 page.evaluate(fmt::format("search('#search', '{}')", number));
-                 page.wait_for("document.getElementById('patient-count')?.textContent.startsWith('1 z')");
-                 page.evaluate("press('[data-patient]')");
-             },
+            {"The card of the 900-visit patient", [&](test::DevTools& page) { to_the_patient(page); },
              "press('#open-patient')", "document.querySelector('#visit-list [data-visit]')"},
             {"Recepty of the card of the 900-visit patient",
              [&](test::DevTools& page) {
-                 if (page.evaluate("!!document.getElementById('back-to-list')") == true)
-                     page.evaluate("press('#back-to-list')");
-                 to_patients(page);
-                 page.evaluate(fmt::format("search('#search', '{}')", number));
-                 page.wait_for("document.getElementById('patient-count')?.textContent.startsWith('1 z')");
-                 page.evaluate("press('[data-patient]')");
+                 to_the_patient(page);
                  page.evaluate("press('#open-patient')");
                  page.wait_for("!!document.querySelector('#visit-list [data-visit]')");
              },

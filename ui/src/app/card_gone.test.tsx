@@ -66,7 +66,8 @@ describe.each([
     ['Zprávy', 'medical_reports', 'delete_patient_npez_document', { npezDocuments: [{ id: 12, category: 'ELP', docSubtype: 'ELP_RP', docNumber: 'P-1',
         issueDate: '2026-12-01', statusNpez: 'LOKALNI', sentToNpez: false, internalNote: '', communicationLog: '' }] }, 'P-1'],
 ])('the tab „%s“', (_, tab, command, lists, shown) => {
-    it('offers no delete of a row that another station deleted once the delete is refused', async () => {
+    // The row chosen on the opened card and deleted there, which another station deleted already.
+    const deleteRefused = async () => {
         let stored = cardOf(lists as unknown as Partial<ClinicalCard>);
         answer('get_patient_clinical_card', () => stored);
         answer(command, () => {
@@ -82,6 +83,10 @@ describe.each([
             return yes;
         }));
         await screen.findByText(/^Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo\./);
+    };
+
+    it('offers no delete of a row that another station deleted once the delete is refused', async () => {
+        await deleteRefused();
         await replied();
         expect(screen.queryByText(shown)).toBeNull();
         expect((screen.getByRole('button', { name: 'Smazat' }) as HTMLButtonElement).disabled).toBe(true);
@@ -92,21 +97,7 @@ describe.each([
         const frames: FrameRequestCallback[] = [];
         const frame = vi.spyOn(window, 'requestAnimationFrame').mockImplementation((drawn) => frames.push(drawn));
         onTestFinished(() => frame.mockRestore());
-        let stored = cardOf(lists as unknown as Partial<ClinicalCard>);
-        answer('get_patient_clinical_card', () => stored);
-        answer(command, () => {
-            stored = cardOf();
-            throw refusal('Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo.', 'deletedElsewhere');
-        });
-        render(<LoggedIn><PatientCard patientId={7} tab={tab} onClose={() => {}} /></LoggedIn>);
-        fireEvent.click(await screen.findByText(shown));
-        fireEvent.click(screen.getByRole('button', { name: 'Smazat' }));
-        fireEvent.click(await waitFor(() => {
-            const yes = document.getElementById('question-yes');
-            if (!yes) throw new Error('nothing asked yet');
-            return yes;
-        }));
-        await screen.findByText(/^Záznam už dříve smazala jiná stanice; nic dalšího se nesmazalo\./);
+        await deleteRefused();
         await waitFor(() => expect(screen.queryByText(shown)).toBeNull());
         frame.mockRestore();
         for (const drawn of frames.splice(0)) drawn(performance.now());
