@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -98,19 +99,28 @@ std::vector<PatientListRow> get_patients(Call& call) {
     for (const auto& [patient, count] :
          db.all<std::tuple<std::int64_t, std::int64_t>>(running_sick_leaves_query, local_today()))
         running.emplace(patient, count);
-    std::unordered_map<std::int64_t, KeptCounts> kept;
+    // In the order of the patients' ids, searched by halves: no node of its own for each of 20,000 patients.
+    std::vector<KeptCounts> kept;
     const auto read_counts = [&](std::string_view sql, const Params& params) {
-        db.each_row(sql, params, [&](const Row& row) {
-            const auto counts = row.as<KeptCounts>();
-            kept.emplace(std::get<0>(counts), counts);
-        });
+        kept.clear();
+        // Taken apart as they arrive, while the server sends the rest.
+        db.each_row_as_read(sql, params, [&](const Row& row) { kept.push_back(row.as<KeptCounts>()); });
+        const auto by_patient = [](const KeptCounts& a, const KeptCounts& b) {
+            return std::get<0>(a) < std::get<0>(b);
+        };
+        if (!std::is_sorted(kept.begin(), kept.end(), by_patient)) std::sort(kept.begin(), kept.end(), by_patient);
+    };
+    const auto counts_of = [&](std::int64_t patient) -> const KeptCounts* {
+        const auto found = std::partition_point(
+            kept.begin(), kept.end(), [&](const KeptCounts& counts) { return std::get<0>(counts) < patient; });
+        return found != kept.end() && std::get<0>(*found) == patient ? &*found : nullptr;
     };
     const auto with_counts = [&](PatientListRow& patient) {
         patient.active_card = is_card_active(patient.card_state);
         patient.card_state.clear();
-        if (const auto counts = kept.find(patient.id); counts != kept.end()) {
+        if (const KeptCounts* counts = counts_of(patient.id)) {
             const auto& [id, visits, latest, workplace, procedures, material, prescriptions, vaccinations,
-                         sick_leaves] = counts->second;
+                         sick_leaves] = *counts;
             // The latest visit and the highest workplace of the visits come before the patient's own.
             if (latest) patient.last_visit = *latest;
             if (workplace) patient.workplace_id = *workplace;

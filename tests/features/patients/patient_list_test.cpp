@@ -121,7 +121,12 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
             call("save_patient_prescription",
                  {{"input", {{"patientId", patient}, {"items", {{{"name", "Paralen"}}}}}}});
     }
-    ASSERT_EQ(call("get_patients").size(), 150u);
+    const json listed = call("get_patients");
+    ASSERT_EQ(listed.size(), 150u);
+    // Each row with its own counts, found among those of every patient.
+    for (const json& row : listed)
+        EXPECT_EQ(row["prescriptionCount"], std::stoi(row["lastName"].get<std::string>().substr(7)) % 30 == 0 ? 1 : 0)
+            << row["lastName"];
     // The sizes of the parts sent ahead, for the list cut to `count` patients; the rest of the list is the reply.
     const auto check = [&](int count, const std::vector<std::size_t>& parts) {
         // As the driver takes it, and as the window does, in rows form: the keys, then each row's values, all of them
