@@ -34,6 +34,9 @@ constexpr std::string_view list_query = R"(
       {}
     ORDER BY k.datum_od ASC, COALESCE(k.cas_od, '00:00:00') ASC, k.id ASC)";
 
+// About 0.1 MB: some 3 ms of the server's sending, and 1 ms of the page's hearing.
+constexpr std::size_t events_per_part = 800;
+
 std::optional<std::string> range_bound(const std::optional<std::string>& text) {
     if (!text || is_blank(*text)) return std::nullopt;
     return normalize_date_iso(*text);
@@ -91,7 +94,20 @@ std::vector<CalendarEvent> list_calendar_events(const Db& db, const std::optiona
 std::vector<CalendarEvent> get_calendar_events(Call& call, const std::optional<std::string>& from_date,
                                                const std::optional<std::string>& to_date,
                                                std::optional<std::int64_t> patient_id) {
-    return list_calendar_events(call.db(), from_date, to_date, patient_id);
+    if (!call.can_send_ahead()) return list_calendar_events(call.db(), from_date, to_date, patient_id);
+    // A month with the weeks before it holds some 3,000 entries: they go to the page in parts as the server sends
+    // them, each heard there while the next is read, and the last part is the reply.
+    const auto first = range_bound(from_date);
+    const auto last = range_bound(to_date);
+    std::vector<CalendarEvent> events;
+    call.db()
+        .on_failure("Chyba při načítání událostí kalendáře: ")
+        .each_row_as_read(calendar_list_query, params_of(first, first, last, last, patient_id, patient_id),
+                          [&](const Row& row) {
+                              if (events.size() == events_per_part && call.send_ahead(events)) events.clear();
+                              events.push_back(row.as<CalendarEvent>());
+                          });
+    return events;
 }
 
 CalendarEvent save_calendar_event(Call& call, const SaveCalendarEventInput& input,

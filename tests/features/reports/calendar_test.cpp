@@ -116,6 +116,54 @@ TEST_F(CalendarTest, ListsByStartDayThenTimeWithUnreadableBoundsLeftOut) {
     EXPECT_THAT(error_of("get_calendar_events", {{"patientId", "1"}}), HasSubstr("patientId"));
 }
 
+// The window hears a long list in parts as the server sends it, in rows form: put together, in the order sent, they are
+// the list that the driver gets whole, in the same order, entries without a time beside those at midnight too.
+TEST_F(CalendarTest, ALongListGoesAheadInPartsThatMakeTheWholeList) {
+    const auto patient = add_patient("Nováková", "785121/1234", {{"telefon", "777 123 456"}});
+    db.execute("SET SESSION max_recursive_iterations = 5000");
+    db.execute(
+        "INSERT INTO kalendar_udalosti (pacient_id, datum_od, cas_od, predmet, popis) "
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1900) "
+        "SELECT IF(i % 3 = 0, ?, NULL), '2024-03-01' + INTERVAL (i * 7) % 40 DAY, "
+        "CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN '00:00:00' ELSE SEC_TO_TIME((i * 37) % 86400) END, "
+        "CONCAT('Událost ', i), IF(i % 5 = 0, 'popis', NULL) FROM n",
+        patient);
+    const auto objects_of = [](const std::string& text) {
+        const json list = json::parse(text);
+        json objects = json::array();
+        for (std::size_t at = 1; at < list.size(); ++at) {
+            json object = json::object();
+            std::size_t value = 0;
+            for (const json& key : list[0]) {
+                if (key.is_object())
+                    object.update(key);
+                else
+                    object[key.get<std::string>()] = list[at][value++];
+            }
+            objects.push_back(object);
+        }
+        return objects;
+    };
+    const std::string range = R"({"fromDate":"2024-03-02","toDate":"2024-04-05"})";
+    std::vector<std::size_t> sizes;
+    json together = json::array();
+    const Reply reply = workstation.dispatcher().run(
+        "get_calendar_events", range,
+        [&](const std::string& part) {
+            const json rows = objects_of(part);
+            sizes.push_back(rows.size());
+            together.insert(together.end(), rows.begin(), rows.end());
+        },
+        true);
+    ASSERT_TRUE(reply.ok) << reply.text;
+    const json rest = objects_of(reply.text);
+    together.insert(together.end(), rest.begin(), rest.end());
+    EXPECT_THAT(sizes, ElementsAre(800, 800));
+    const json whole = list(json::parse(range));
+    EXPECT_GT(whole.size(), 1600u);
+    EXPECT_EQ(together, whole);
+}
+
 TEST_F(CalendarTest, DeletesAndKeepsEntriesOfADeletedPatient) {
     const auto patient = add_patient();
     const json kept = save({{"dateStart", "2024-03-05"}, {"summary", "Pacient"}, {"patientId", patient}});

@@ -14,9 +14,11 @@ export type CalendarEvent = Reply<'get_calendar_events'>[number];
 
 const detailParts = (event: CalendarEvent) => [event.patientBirthNumber, event.patientPhone || 'bez telefonu', `poj. ${event.patientInsuranceCode}`];
 const patientLine = (event: CalendarEvent) => [event.patientName, ...detailParts(event)].join(' · ');
-// A narrow day breaks the line between its parts, never inside a birth number or a phone number.
-const patientDetails = (event: CalendarEvent) =>
-    detailParts(event).flatMap((part, at) => [...(at ? [' · '] : []), <span class="detail">{part}</span>]);
+// A narrow day breaks the line between its parts, never inside a birth number or a phone number. A month's cell
+// keeps them on one line that it cuts, so there they are one text: each node more is laid out on every new month.
+const patientDetails = (event: CalendarEvent, view: View) =>
+    view === 'month' ? ` ${detailParts(event).join(' · ')}`
+        : [' ', ...detailParts(event).flatMap((part, at) => [...(at ? [' · '] : []), <span class="detail">{part}</span>])];
 
 // A month's cell shows the first entries that fit in it, and the day's button for the rest below them: entries drawn
 // beyond the cell's end would be cut off out of sight, yet laid out and in the keyboard's way. Until the cells have
@@ -176,14 +178,14 @@ export function Calendar(props: MenuAreaProps) {
                         {days.map((iso) => (
                             <div role="gridcell" class={`calendar-day${iso === today() ? ' today' : ''}${view === 'month' && iso.slice(5, 7) !== day.slice(5, 7) ? ' other-month' : ''}`}
                                 data-day={iso} onDblClick={() => !props.readOnly && panel.replace({ dateStart: iso })}>
-                                <div class="calendar-date">{weekday(iso)} {Number(iso.slice(8))}.{Number(iso.slice(5, 7))}.</div>
+                                <div class="calendar-date">{`${weekday(iso)} ${Number(iso.slice(8))}.${Number(iso.slice(5, 7))}.`}</div>
                                 {drawnOf(iso).map((event) => (
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
                                         <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
                                             aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
                                         <button type="button" class="quiet event-open" data-edit={event.id} title={view === 'month' ? event.summary : undefined}
                                             onClick={() => openEvent(event)}>
-                                            {event.timeStart && <span class="time">{event.timeStart}</span>} {event.summary}
+                                            {event.timeStart && <span class="time">{event.timeStart}</span>}{` ${event.summary}`}
                                         </button>
                                         {event.patientId !== null && (
                                             // A month's cell holds what fits of the patient's line; the whole line is its tooltip.
@@ -191,14 +193,14 @@ export function Calendar(props: MenuAreaProps) {
                                                 <button type="button" class="quiet" title="Otevřít kartu pacienta"
                                                     onClick={() => props.openPatient(event.patientId!)}>
                                                     {event.patientName === event.summary ? 'karta pacienta' : event.patientName}</button>
-                                                <span class="muted"> {patientDetails(event)}</span>
+                                                <span class="muted">{patientDetails(event, view)}</span>
                                             </span>
                                         )}
                                     </div>
                                 ))}
                                 {view === 'month' && onDay(iso).length > inCell(iso) && (
                                     <button type="button" class="quiet more-events" onClick={() => show('day', iso)}>
-                                        další {onDay(iso).length - inCell(iso)}…
+                                        {`další ${onDay(iso).length - inCell(iso)}…`}
                                     </button>
                                 )}
                             </div>
