@@ -160,7 +160,8 @@ struct ScreenTimes {
     std::string what;
 };
 
-/// Where the page's thread spent a sampled profile: each function's own time, the longest first.
+/// Where the page's thread spent a sampled profile: each function's own time, the longest first, then where it was
+/// when.
 void print_page_profile(const json& profile) {
     std::map<int, std::string> name_of;
     for (const json& node : profile.at("nodes")) {
@@ -184,6 +185,33 @@ void print_page_profile(const json& profile) {
     if (longest.size() > 25) longest.resize(25);
     fmt::print("  the page's thread in its last run, sampled:\n");
     for (const auto& [ms, name] : longest) fmt::print("    {:7.1f} ms  {}\n", ms, name);
+
+    // And in order: each stretch of a quarter of a millisecond or more that the thread spent in one place (the
+    // innermost three functions), from the profile's start, so that the click, the reply, the layout and the frame
+    // show one after another.
+    std::map<int, int> caller;
+    for (const json& node : profile.at("nodes"))
+        for (const json& child : node.value("children", json::array()))
+            caller[child.get<int>()] = node.at("id").get<int>();
+    const auto place = [&](int id) {
+        std::string text = name_of[id];
+        for (int depth = 1; depth < 3 && caller.contains(id); ++depth) {
+            id = caller[id];
+            text = name_of[id] + " > " + text;
+        }
+        return text;
+    };
+    fmt::print("  the page's thread in its last run, in order:\n");
+    double at = 0, began = 0;
+    std::string stretch;
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+        at += deltas[i].get<double>() / 1000;
+        std::string now = place(samples[i].get<int>());
+        if (now == stretch) continue;
+        if (!stretch.empty() && at - began >= 0.25 && !stretch.ends_with("(idle)"))
+            fmt::print("    at {:7.1f} ms {:5.1f} ms  {}\n", began, at - began, stretch);
+        stretch = std::move(now), began = at;
+    }
 }
 
 ScreenTimes measure_screen(test::DevTools& page, const Screen& screen) {

@@ -83,7 +83,8 @@ export function Visits({ card, reload, readOnly, patientGone }: PatientAreaProps
     );
 }
 
-/// More than a card's tall view shows (the shortest visit is a line of its head and one of its report).
+/// More than a card's tall view shows (the shortest visit is a line of its head and one of its report). The style sheet
+/// lays out as many with the card, before it asks which visits are in view.
 const visitsInView = 16;
 
 function VisitList(props: { card: PatientAreaProps['card']; readOnly: boolean; printable: boolean; onOpen: (visit: VisitRow) => void; onDelete: (visit: VisitRow) => void; onPrint: (visit: VisitRow) => void }) {
