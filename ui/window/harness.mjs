@@ -33,10 +33,58 @@ const withheld = [
     'all_proxy', 'ALL_PROXY',
 ];
 
+/// The pages of the programs started, with their programs, to tell what each showed when a test failed.
+const shownPages = [];
+
+/// What the window showed and the program wrote last, told with a failure: where a step waited in vain, the screen it
+/// waited on says why. The page's whole document (and a picture, where TALVORAN_SCREENSHOTS names a folder) is kept
+/// there too. A page that no longer answers gets 10 s, so that the failure itself is told within the test's limit.
+async function withWhatWasShown(failure, testName) {
+    const told = [];
+    for (const [index, { child, page }] of shownPages.entries()) {
+        if (child.exitCode !== null || child.signalCode !== null || page.isClosed()) continue;
+        const shown = await Promise.race([
+            page.evaluate(() => {
+                const visible = (element) => element.getClientRects().length > 0;
+                const words = (element) => element.textContent.replace(/\s+/g, ' ').trim().slice(0, 200);
+                const focused = document.activeElement;
+                const lines = [
+                    `focus: ${focused?.tagName ?? '-'}${focused?.id ? `#${focused.id}` : ''}${focused?.getAttribute?.('name') ? `[name=${focused.getAttribute('name')}]` : ''}`,
+                    `view ${innerWidth} × ${innerHeight}, hash ${location.hash || '-'}`,
+                ];
+                for (const [what, selector] of [['dialog', '.overlay, [role=dialog]'], ['panel', '.workspace'], ['notice', '.notice'],
+                    ['error', '.error'], ['busy', '[aria-busy=true]'], ['tab', '[role=tab][aria-selected=true]']]) {
+                    for (const element of document.querySelectorAll(selector)) if (visible(element)) lines.push(`${what}: ${words(element)}`);
+                }
+                return { lines, html: document.documentElement.outerHTML };
+            }),
+            sleep(10_000).then(() => ({ lines: ['the page did not answer within 10 s'], html: '' })),
+        ]).catch((error) => ({ lines: [`the page could not be read: ${error.message}`], html: '' }));
+        const folder = process.env.TALVORAN_SCREENSHOTS;
+        if (folder) {
+            const name = `failed-${testName.replace(/\W+/g, '_').slice(0, 60)}-${index}`;
+            fs.mkdirSync(folder, { recursive: true });
+            if (shown.html) fs.writeFileSync(path.join(folder, `${name}.html`), shown.html);
+            await Promise.race([page.screenshot({ path: path.join(folder, `${name}.png`) }), sleep(10_000)]).catch(() => undefined);
+        }
+        told.push(`the window of program ${index + 1} showed:\n  ${shown.lines.join('\n  ')}\n` +
+            `its log ends:\n  ${child.output.trimEnd().split('\n').slice(-15).join('\n  ')}`);
+    }
+    if (told.length === 0 || !(failure instanceof Error)) return failure;
+    failure.message = `${failure.message}\n${told.join('\n')}`;
+    return failure;
+}
+
 /// Each test and hook of a window test fails after six minutes, well above the longest wait in any of them (the first
 /// start of the private server), so that one that hangs fails by its name and leaves the run the time for the rest.
 const perTest = { timeout: 360_000 };
-export const it = (name, body) => runner.it(name, perTest, body);
+export const it = (name, body) => runner.it(name, perTest, async (context) => {
+    try {
+        return await body(context);
+    } catch (failure) {
+        throw await withWhatWasShown(failure, name);
+    }
+});
 export const before = (body) => runner.before(body, perTest);
 export const after = (body) => runner.after(body, perTest);
 export const { describe } = runner;
@@ -402,6 +450,7 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
             (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
         page.setDefaultTimeout(answerWait);
         await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
+        shownPages.push({ child, page });
         return { child, browser, page };
     } catch (failure) {
         // Its window, left open, would be taken for the next program's.
