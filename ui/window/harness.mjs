@@ -451,7 +451,7 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
         page.setDefaultTimeout(answerWait);
         await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
         shownPages.push({ child, page });
-        return { child, browser, page };
+        return { child, browser, page, serverPort: Number(environment.TALVORAN_PRIVATE_SERVER_PORT) };
     } catch (failure) {
         // Its window, left open, would be taken for the next program's.
         await stop(child);
@@ -492,17 +492,25 @@ export async function picture(page, name) {
     await page.screenshot({ path: path.join(folder, `${name}.png`) });
 }
 
+/// The control shown and taking a press: a button drawn greyed out until what it acts on is read (a list's „Nový…“
+/// until its rows have come) takes no click, and a click on it then is lost, so it is waited for as a person waits.
+export async function usable(page, selector) {
+    const element = await page.waitForSelector(selector, { visible: true });
+    await page.waitForFunction((control) => !control.isConnected || !control.matches(':disabled'), {}, element)
+        .catch((failure) => { throw new Error(`${selector} is shown but takes no press: ${failure.message}`); });
+    return element;
+}
+
 /// Clicks into the field and types as a person does, key by key, after clearing what it holds.
 export async function typeInto(page, selector, text) {
-    const field = await page.waitForSelector(selector, { visible: true });
+    const field = await usable(page, selector);
     await field.click({ clickCount: 3 });
     await page.keyboard.press('Backspace');
     await page.keyboard.type(text);
 }
 
 export async function click(page, selector) {
-    const element = await page.waitForSelector(selector, { visible: true });
-    await element.click();
+    await (await usable(page, selector)).click();
 }
 
 export const shown = (page, selector, options) => page.waitForSelector(selector, { visible: true, ...options });
@@ -556,7 +564,7 @@ export async function leave(page, selector) {
 /// environment), the private server installed, `prepare` run in the page (the records that the tests open), and the
 /// administrator logged in.
 export async function installAndLogIn(at, { rootPassword, adminPassword, prepare = () => undefined, env = {} }) {
-    const { page } = await startProgram({ desktop: at.desktop, home: at.home, cwd: at.home, env });
+    const { page, serverPort: port } = await startProgram({ desktop: at.desktop, home: at.home, cwd: at.home, env });
     await installServer(page, rootPassword, adminPassword);
     const prepared = await page.evaluate(prepare);
     await typeInto(page, '[name=username]', 'talvoran');
@@ -565,5 +573,5 @@ export async function installAndLogIn(at, { rootPassword, adminPassword, prepare
     await typeInto(page, '[name=password]', adminPassword);
     await click(page, '#login-submit');
     await seen(page, '[data-patient]');
-    return { page, prepared };
+    return { page, prepared, serverPort: port };
 }
