@@ -33,10 +33,58 @@ const withheld = [
     'all_proxy', 'ALL_PROXY',
 ];
 
+/// The pages of the programs started, with their programs, to tell what each showed when a test failed.
+const shownPages = [];
+
+/// What the window showed and the program wrote last, told with a failure: where a step waited in vain, the screen it
+/// waited on says why. The page's whole document (and a picture, where TALVORAN_SCREENSHOTS names a folder) is kept
+/// there too. A page that no longer answers gets 10 s, so that the failure itself is told within the test's limit.
+async function withWhatWasShown(failure, testName) {
+    const told = [];
+    for (const [index, { child, page }] of shownPages.entries()) {
+        if (child.exitCode !== null || child.signalCode !== null || page.isClosed()) continue;
+        const shown = await Promise.race([
+            page.evaluate(() => {
+                const visible = (element) => element.getClientRects().length > 0;
+                const words = (element) => element.textContent.replace(/\s+/g, ' ').trim().slice(0, 200);
+                const focused = document.activeElement;
+                const lines = [
+                    `focus: ${focused?.tagName ?? '-'}${focused?.id ? `#${focused.id}` : ''}${focused?.getAttribute?.('name') ? `[name=${focused.getAttribute('name')}]` : ''}`,
+                    `view ${innerWidth} × ${innerHeight}, hash ${location.hash || '-'}`,
+                ];
+                for (const [what, selector] of [['dialog', '.overlay, [role=dialog]'], ['panel', '.workspace'], ['notice', '.notice'],
+                    ['error', '.error'], ['busy', '[aria-busy=true]'], ['tab', '[role=tab][aria-selected=true]']]) {
+                    for (const element of document.querySelectorAll(selector)) if (visible(element)) lines.push(`${what}: ${words(element)}`);
+                }
+                return { lines, html: document.documentElement.outerHTML };
+            }),
+            sleep(10_000).then(() => ({ lines: ['the page did not answer within 10 s'], html: '' })),
+        ]).catch((error) => ({ lines: [`the page could not be read: ${error.message}`], html: '' }));
+        const folder = process.env.TALVORAN_SCREENSHOTS;
+        if (folder) {
+            const name = `failed-${testName.replace(/\W+/g, '_').slice(0, 60)}-${index}`;
+            fs.mkdirSync(folder, { recursive: true });
+            if (shown.html) fs.writeFileSync(path.join(folder, `${name}.html`), shown.html);
+            await Promise.race([page.screenshot({ path: path.join(folder, `${name}.png`) }), sleep(10_000)]).catch(() => undefined);
+        }
+        told.push(`the window of program ${index + 1} showed:\n  ${shown.lines.join('\n  ')}\n` +
+            `its log ends:\n  ${child.output.trimEnd().split('\n').slice(-15).join('\n  ')}`);
+    }
+    if (told.length === 0 || !(failure instanceof Error)) return failure;
+    failure.message = `${failure.message}\n${told.join('\n')}`;
+    return failure;
+}
+
 /// Each test and hook of a window test fails after six minutes, well above the longest wait in any of them (the first
 /// start of the private server), so that one that hangs fails by its name and leaves the run the time for the rest.
 const perTest = { timeout: 360_000 };
-export const it = (name, body) => runner.it(name, perTest, body);
+export const it = (name, body) => runner.it(name, perTest, async (context) => {
+    try {
+        return await body(context);
+    } catch (failure) {
+        throw await withWhatWasShown(failure, name);
+    }
+});
 export const before = (body) => runner.before(body, perTest);
 export const after = (body) => runner.after(body, perTest);
 export const { describe } = runner;
@@ -402,7 +450,8 @@ export async function startProgram({ desktop, home, env = {}, databaseUrl, cwd }
             (await browser.pages()).find((candidate) => candidate.url() === pageUrl) ?? false);
         page.setDefaultTimeout(answerWait);
         await page.waitForFunction(() => document.readyState === 'complete' && typeof window.talvoran === 'object');
-        return { child, browser, page };
+        shownPages.push({ child, page });
+        return { child, browser, page, serverPort: Number(environment.TALVORAN_PRIVATE_SERVER_PORT) };
     } catch (failure) {
         // Its window, left open, would be taken for the next program's.
         await stop(child);
@@ -443,17 +492,25 @@ export async function picture(page, name) {
     await page.screenshot({ path: path.join(folder, `${name}.png`) });
 }
 
+/// The control shown and taking a press: a button drawn greyed out until what it acts on is read (a list's „Nový…“
+/// until its rows have come) takes no click, and a click on it then is lost, so it is waited for as a person waits.
+export async function usable(page, selector) {
+    const element = await page.waitForSelector(selector, { visible: true });
+    await page.waitForFunction((control) => !control.isConnected || !control.matches(':disabled'), {}, element)
+        .catch((failure) => { throw new Error(`${selector} is shown but takes no press: ${failure.message}`); });
+    return element;
+}
+
 /// Clicks into the field and types as a person does, key by key, after clearing what it holds.
 export async function typeInto(page, selector, text) {
-    const field = await page.waitForSelector(selector, { visible: true });
+    const field = await usable(page, selector);
     await field.click({ clickCount: 3 });
     await page.keyboard.press('Backspace');
     await page.keyboard.type(text);
 }
 
 export async function click(page, selector) {
-    const element = await page.waitForSelector(selector, { visible: true });
-    await element.click();
+    await (await usable(page, selector)).click();
 }
 
 export const shown = (page, selector, options) => page.waitForSelector(selector, { visible: true, ...options });
@@ -507,7 +564,7 @@ export async function leave(page, selector) {
 /// environment), the private server installed, `prepare` run in the page (the records that the tests open), and the
 /// administrator logged in.
 export async function installAndLogIn(at, { rootPassword, adminPassword, prepare = () => undefined, env = {} }) {
-    const { page } = await startProgram({ desktop: at.desktop, home: at.home, cwd: at.home, env });
+    const { page, serverPort: port } = await startProgram({ desktop: at.desktop, home: at.home, cwd: at.home, env });
     await installServer(page, rootPassword, adminPassword);
     const prepared = await page.evaluate(prepare);
     await typeInto(page, '[name=username]', 'talvoran');
@@ -516,5 +573,5 @@ export async function installAndLogIn(at, { rootPassword, adminPassword, prepare
     await typeInto(page, '[name=password]', adminPassword);
     await click(page, '#login-submit');
     await seen(page, '[data-patient]');
-    return { page, prepared };
+    return { page, prepared, serverPort: port };
 }

@@ -3,8 +3,9 @@
 // the window, flush with the panel's bottom, also after a refusal. A notice lies over no control and stays with the
 // screen where it was raised.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import {
-    click, describe, drawn, heardBack, installAndLogIn, it, leave, pageTimersRun, picture, seen, typeInto, useDesktop,
+    click, describe, drawn, heardBack, installAndLogIn, it, leave, pageTimersRun, picture, seen, typeInto, useDesktop, waitUntil,
 } from './harness.mjs';
 
 const rootPassword = 'Koren-serveru-1';
@@ -139,6 +140,7 @@ function underNotices() {
 describe("a form's save bar and the notices", () => {
     const at = useDesktop();
     let page;
+    let serverPort;
 
     const see = (selector, timeout) => seen(page, selector, { timeout });
     const go = (selector) => leave(page, selector);
@@ -223,7 +225,7 @@ describe("a form's save bar and the notices", () => {
     }
 
     it('installs the server and opens a patient', async () => {
-        ({ page } = await installAndLogIn(at, { rootPassword, adminPassword, prepare: async () => {
+        ({ page, serverPort } = await installAndLogIn(at, { rootPassword, adminPassword, prepare: async () => {
             const made = [];
             for (const [lastName, birthNumber] of [['Nováková', '855101/0006'], ['Dvořák', '800312/1237']])
                 made.push(await talvoran.invoke('create_patient', { input: { lastName, firstName: 'Jana', birthNumber, sex: 'Ž', insuranceCode: '111',
@@ -283,6 +285,41 @@ describe("a form's save bar and the notices", () => {
             faults.push(...await walkPanel([steps].flat(), options));
         }
         assert.deepEqual(faults, []);
+    });
+
+    it("opens a panel whose button waits for its list's rows once the rows have come", async () => {
+        // Another session of the server holds the receipts' table, which the fees' list reads: „Nový poplatek“ stays
+        // greyed out until the rows come, and a click on it meanwhile opens nothing, so that the walks above, which
+        // open five panels from such buttons, would wait in vain for a panel on a machine busy enough.
+        const holder = spawn('mariadb', ['--protocol=TCP', '-h', '127.0.0.1', '-P', String(serverPort), '-u', 'root', '-N', '-B', '-n', 'talvoranais'],
+            { env: { ...process.env, MYSQL_PWD: rootPassword }, stdio: ['pipe', 'pipe', 'pipe'] });
+        let heard = '';
+        holder.stdout.on('data', (chunk) => heard += chunk);
+        holder.stderr.on('data', (chunk) => heard += chunk);
+        const ended = new Promise((done) => holder.once('exit', done));
+        const answered = (word) => waitUntil(`the client's „${word}“`, () => heard.includes(word))
+            .catch((failure) => assert.fail(`${failure.message}; the client said: ${heard}`));
+        try {
+            await go('#menu-patients');
+            holder.stdin.write("LOCK TABLES pokladni_doklady WRITE; SELECT 'locked';\n");
+            await answered('locked');
+            await go('#menu-practice-cash');
+            await go('#cash-fees');
+            await see('#new-fee');
+            assert.equal(await page.$eval('#new-fee', (button) => button.disabled), true, 'the fees came while their table was held');
+            let clicked = false;
+            const opening = click(page, '#new-fee').then(() => clicked = true);
+            await Promise.race([opening, drawn(page).then(() => drawn(page))]);
+            assert.equal(clicked, false, 'the click went to the button while it took none');
+            holder.stdin.write("UNLOCK TABLES; SELECT 'unlocked';\n");
+            await answered('unlocked');
+            await opening;
+            await see('.workspace form button[type=submit]');
+        } finally {
+            holder.stdin.end();
+            await ended;
+        }
+        if (await page.$('.workspace [aria-label="Zavřít panel"]')) await go('.workspace [aria-label="Zavřít panel"]');
     });
 
     it('keeps the confirmation of the running sick leaves and its refusal in the window', async () => {
