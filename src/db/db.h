@@ -178,6 +178,7 @@ private:
     friend class Pool;
     friend class Transaction;
     friend class NamedLock;
+    friend class LocksAhead;
 
     Db(std::shared_ptr<Pool> pool, std::shared_ptr<Connection> connection);
 

@@ -114,7 +114,8 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
     // The visit's lines as the declaration reads them; after them, those sent by id that the visit does not hold (care
     // outside a visit joining it, a line that another visit took meanwhile), each with the date of another visit that
     // holds it, "" where that visit has none, none where no other visit does.
-    auto stored = read_declared(db, declared, {visit.visit_id}, list);
+    std::vector<ListMember> stored;
+    if (!visit.is_new) stored = read_declared(db, declared, {visit.visit_id}, list);
     std::vector<std::optional<std::string>> held(stored.size());
     std::vector<std::int64_t> joining;
     for (const auto& entry : sent)
