@@ -33,6 +33,8 @@ public:
     /// takes a lock first reads them in the lock's own statement.
     Db db_reading_marks(const std::function<DataMarks(const Db&)>& read_marks);
     bool has_database();
+    /// Whether the command has taken its connection.
+    bool holds_db() const { return db_.has_value(); }
     /// Lets go of the connection before a long wait or a reconnect. It is free once no copy of it is left.
     void release_db();
 

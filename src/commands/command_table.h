@@ -103,6 +103,8 @@ public:
         /// Fields that it writes besides those it compares (a key, a list's lines), by which a value that the server
         /// refuses is told.
         std::vector<WrittenFields> also_writes;
+        /// Named locks that its handler takes, taken with its first statement (`LocksAhead`), after its record's.
+        std::vector<std::string_view> locks;
     };
 
     /// Where a command is added, it says which stored records it acts on, or that it acts on none.
@@ -166,6 +168,12 @@ public:
         Entry& also_writes(std::string_view table, const std::vector<ComparedField>& fields,
                            std::string_view list = {}) {
             command_.also_writes.push_back({table, &fields, list});
+            return *this;
+        }
+        /// A named lock that the handler takes before it writes: taken with the command's first statement, after the
+        /// row's lock of the record that it saves, so that the handler does not wait for it on its own.
+        Entry& takes_lock(std::string_view name) {
+            command_.locks.push_back(name);
             return *this;
         }
         void no_stored_record();

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "db/compared_save.h"
 #include "db/data_generation.h"
+#include "db/named_lock.h"
 #include "db/refused_value.h"
 #include "net/transfer.h"
 #include "records/json.h"
@@ -28,7 +29,7 @@ const Json* at_path(const Json& arguments, std::string_view path) {
 /// A save that carries what its screen read writes, of each field that its station left as read, what is stored now,
 /// under the row's lock until it has written: so two stations that changed different fields both keep their changes.
 void keep_stored(Call& call, const CommandTable::Command& command, const StoredRecord& record, Json& arguments,
-                 std::optional<StoredKept>& kept) {
+                 std::optional<StoredKept>& kept, std::optional<LocksAhead>& ahead) {
     Json* read = arguments.find("read");
     const std::string_view object = record.id.substr(0, record.id.find('.'));
     Json* saved = arguments.find(object);
@@ -52,13 +53,17 @@ void keep_stored(Call& call, const CommandTable::Command& command, const StoredR
     if (command.patient.starts_with(object) && command.patient.size() > object.size() &&
         command.patient[object.size()] == '.')
         as_sent.push_back(command.patient.substr(object.size() + 1));
-    // The row's lock and the data marks that the session's check reads go in one statement, the command's first.
+    // The row's lock, those that the handler takes after it and the data marks that the session's check reads go in
+    // one statement, the command's first.
     std::unique_ptr<NamedLock> taken;
+    const std::string row_lock = row_lock_name(record.compared_row, key);
     const Db db = call.db_reading_marks([&](const Db& bare) {
         DataMarks marks;
         try {
-            taken = std::make_unique<NamedLock>(bare, row_lock_name(record.compared_row, key), data_marks_columns(),
-                                                [&](const Row& row) { marks.take_columns(row, 1); });
+            std::vector<std::string> names{row_lock};
+            names.insert(names.end(), command.locks.begin(), command.locks.end());
+            ahead.emplace(bare, names, 1, data_marks_columns(), [&](const Row& row) { marks.take_columns(row, 1); });
+            taken = std::make_unique<NamedLock>(bare, row_lock);
         } catch (const DbError& error) {
             // No marks to read: the lock is taken alone.
             if (!error.is_missing_table_or_column()) throw;
@@ -66,6 +71,23 @@ void keep_stored(Call& call, const CommandTable::Command& command, const StoredR
         return marks;
     });
     kept.emplace(db, record.compared_row, key, *saved, *read, *record.compared, as_sent, std::move(taken));
+}
+
+/// A command that saves no compared row takes the locks of its handler with the data marks of the session's check,
+/// in its first statement.
+void take_locks_ahead(Call& call, const CommandTable::Command& command, std::optional<LocksAhead>& ahead) {
+    (void)call.db_reading_marks([&](const Db& bare) {
+        DataMarks marks;
+        try {
+            ahead.emplace(bare, std::vector<std::string>(command.locks.begin(), command.locks.end()), 0,
+                          data_marks_columns(), [&](const Row& row) { marks.take_columns(row, 1); });
+        } catch (const DbError& error) {
+            // No marks to read: the handler takes its locks on its own.
+            if (!error.is_missing_table_or_column()) throw;
+            return stored_data_marks(bare);
+        }
+        return marks;
+    });
 }
 
 /// What a command refused because another station holds its record did not do, said once for every command by what
@@ -200,9 +222,14 @@ Reply Dispatcher::run(std::string_view command, std::string_view arguments_json,
         if (found->second.outside_session) call.skip_session_check();
         call.send_ahead_to(std::move(ahead));
         if (rows) call.write_rows(std::move(keys));
+        // Declared before what holds the locks taken over from it, so that it lets go of them all after them.
+        std::optional<LocksAhead> locks_ahead;
         std::optional<StoredKept> kept;
         for (const StoredRecord& record : found->second.records)
-            if (record.compared != nullptr) keep_stored(call, found->second, record, values, kept);
+            if (record.compared != nullptr) keep_stored(call, found->second, record, values, kept, locks_ahead);
+        // Without a database the handler says so, after what it says of its arguments.
+        if (!found->second.locks.empty() && call.has_database() && !call.holds_db())
+            take_locks_ahead(call, found->second, locks_ahead);
         // Another command's write, which does not wait for the named lock, may land between the merge and the save:
         // each transaction of the save that writes the row's table finds the row as the merge took it, or writes
         // nothing.

@@ -231,25 +231,51 @@ Json in_form_of(const std::optional<std::string>& stored, const Json* sample) {
 
 }  // namespace
 
+namespace {
+
+std::string members_read(std::string_view from_where, const std::vector<ComparedField>& fields,
+                         const std::vector<std::string>& extra) {
+    std::vector<std::string> columns{"CAST(id AS SIGNED)"};
+    for (const ComparedField& field : fields) columns.push_back(fmt::format("({})", field.expression));
+    columns.insert(columns.end(), extra.begin(), extra.end());
+    return fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), from_where);
+}
+
+ListMember member_of(const Row& row, const std::vector<ComparedField>& fields, const Json& sample) {
+    Json values = sample;
+    const auto id = row.get<std::int64_t>(0);
+    if (Json* key = values.find("id")) *key = Json(id);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (Json* value = values.find(fields[i].key))
+            *value = in_form_of(row.get<std::optional<std::string>>(i + 1), sample.find(fields[i].key));
+    return {id, {}, std::move(values)};
+}
+
+}  // namespace
+
 std::vector<ListMember> read_members(const Db& db, std::string_view from_where, const Params& params,
                                      const std::vector<ComparedField>& fields, const Json& sample,
                                      const std::vector<std::string>& extra,
                                      const std::function<void(std::size_t, const Row&, std::size_t)>& also) {
-    std::vector<std::string> columns{"CAST(id AS SIGNED)"};
-    for (const ComparedField& field : fields) columns.push_back(fmt::format("({})", field.expression));
-    columns.insert(columns.end(), extra.begin(), extra.end());
     std::vector<ListMember> members;
-    db.each_row(fmt::format("SELECT {} {} FOR UPDATE", join(columns, ", "), from_where), params, [&](const Row& row) {
-        Json values = sample;
-        const auto id = row.get<std::int64_t>(0);
-        if (Json* key = values.find("id")) *key = Json(id);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (Json* value = values.find(fields[i].key))
-                *value = in_form_of(row.get<std::optional<std::string>>(i + 1), sample.find(fields[i].key));
+    db.each_row(members_read(from_where, fields, extra), params, [&](const Row& row) {
         if (also) also(members.size(), row, fields.size() + 1);
-        members.push_back({id, {}, std::move(values)});
+        members.push_back(member_of(row, fields, sample));
     });
     return members;
+}
+
+std::vector<std::vector<ListMember>> read_members_together(const Db& db, const std::vector<MembersToRead>& lists) {
+    std::vector<std::vector<ListMember>> all(lists.size());
+    std::vector<Db::Read> reads;
+    for (std::size_t at = 0; at < lists.size(); ++at) {
+        const MembersToRead& list = lists[at];
+        reads.push_back(
+            {members_read(list.from_where, *list.fields, {}), list.params,
+             [&all, &list, at](const Row& row) { all[at].push_back(member_of(row, *list.fields, list.sample)); }});
+    }
+    db.each_row_together(reads);
+    return all;
 }
 
 std::vector<std::int64_t> merge_keys(const std::vector<std::int64_t>& sent, const std::vector<std::int64_t>& read,

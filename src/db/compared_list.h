@@ -105,6 +105,18 @@ std::vector<ListMember> read_members(const Db& db, std::string_view from_where, 
                                      const std::vector<std::string>& extra = {},
                                      const std::function<void(std::size_t, const Row&, std::size_t)>& also = {});
 
+/// What `read_members` reads of one list, for `read_members_together`.
+struct MembersToRead {
+    std::string_view from_where;
+    Params params;
+    const std::vector<ComparedField>* fields;
+    Json sample;
+};
+
+/// `read_members` of several lists whose reads do not depend on each other, in one round trip where their values are
+/// all the program's integer keys (`Db::each_row_together`); each list's members in the order of `lists`.
+std::vector<std::vector<ListMember>> read_members_together(const Db& db, const std::vector<MembersToRead>& lists);
+
 /// The declaration's read of the stored lines; a list declared without one is a fault of the program.
 std::string_view declared_stored(const ComparedLines& declared);
 

@@ -128,6 +128,32 @@ int Connection::take_lock_slot() {
     throw std::logic_error("a connection holds 32 named locks");
 }
 
+std::optional<Connection::TakenAhead> Connection::take_over_ahead(std::string_view name) {
+    for (LockAhead& lock : locks_ahead_) {
+        if (lock.name != name || lock.taken_over) continue;
+        if (lock.refused) return TakenAhead{.slot = 0, .refused = true};
+        lock.taken_over = true;
+        return TakenAhead{.slot = lock.slot, .refused = false};
+    }
+    return std::nullopt;
+}
+
+bool Connection::give_back_ahead(int slot) {
+    for (LockAhead& lock : locks_ahead_) {
+        if (lock.slot != slot || !lock.taken_over) continue;
+        lock.taken_over = false;
+        return true;
+    }
+    return false;
+}
+
+std::vector<int> Connection::let_go_ahead() {
+    std::vector<int> slots;
+    for (const LockAhead& lock : std::exchange(locks_ahead_, {}))
+        if (!lock.refused) slots.push_back(lock.slot);
+    return slots;
+}
+
 void TextResults::visit(std::size_t index, const RowVisitor& visit) const {
     MYSQL_RES* result = index < results_.size() ? results_[index].get() : nullptr;
     if (!result || !visit) return;

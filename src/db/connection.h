@@ -122,6 +122,21 @@ public:
     /// A slot of its own for each named lock that the connection holds, in which the server keeps the lock's name.
     int take_lock_slot();
     void free_lock_slot(int slot) { lock_slots_ &= ~(1u << slot); }
+    /// Named locks that a command took in its first statement before it asked for them (named_lock.h, `LocksAhead`),
+    /// or that it was refused there (`refused`, no slot).
+    void hold_ahead(std::string name, int slot, bool refused = false) {
+        locks_ahead_.push_back({std::move(name), slot, false, refused});
+    }
+    /// A lock of `name` held ahead and not taken over yet, now taken over, or refused ahead; none where there is none.
+    struct TakenAhead {
+        int slot = 0;
+        bool refused = false;
+    };
+    std::optional<TakenAhead> take_over_ahead(std::string_view name);
+    /// Whether a lock taken over was held ahead: it is held on until they are all let go.
+    bool give_back_ahead(int slot);
+    /// The slots of all the locks held ahead, which are held no more.
+    std::vector<int> let_go_ahead();
     bool is_reusable() const { return is_reusable_ && depth_ == 0; }
     void close_after_use() { is_reusable_ = false; }
     std::chrono::steady_clock::time_point opened_at() const { return opened_at_; }
@@ -159,6 +174,13 @@ private:
     std::vector<std::string> held_writes_;
     bool commit_reached_ = false;
     unsigned lock_slots_ = 0;
+    struct LockAhead {
+        std::string name;
+        int slot = 0;
+        bool taken_over = false;
+        bool refused = false;
+    };
+    std::vector<LockAhead> locks_ahead_;
 };
 
 }  // namespace talvoran

@@ -1,5 +1,6 @@
 #include "db/db.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/text.h"
@@ -272,6 +273,35 @@ bool Db::data_mark_changed() const {
     bool changed = false;
     (void)failure_of([&] { changed = stored_data_generation(pool_->acquire()) != *writes_on_; });
     return changed;
+}
+
+void Db::each_row_together(const std::vector<Read>& reads) const {
+    // An offered transaction settles read by read, and the data mark of a guarded one is read before its first
+    // locked read: those go one after another.
+    bool together = reads.size() > 1 && connection_->sends_several() && !connection_->offers_transaction() &&
+                    (!writes_on_ || connection_->data_mark_read());
+    std::vector<std::string> texts;
+    for (const Read& read : reads) {
+        if (!together) break;
+        auto text = with_integer_literals(read.sql, read.params);
+        if (text)
+            texts.push_back(std::move(*text));
+        else
+            together = false;
+    }
+    if (!together) {
+        for (const Read& read : reads) run(read.sql, read.params, read.visit);
+        return;
+    }
+    std::size_t ran = 0;
+    try {
+        const TextResults results = connection_->run_together(texts);
+        ran = results.ran();
+        for (std::size_t at = 0; at < ran; ++at) results.visit(at, reads[at].visit);
+        if (results.failure()) throw *results.failure();
+    } catch (const DbError& cause) {
+        throw_described(cause, reads[std::min(ran, reads.size() - 1)].sql);
+    }
 }
 
 void Db::each_row_as_read(std::string_view sql, const Params& params, const RowVisitor& visit) const {

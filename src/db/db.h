@@ -124,6 +124,16 @@ public:
     void each_row(std::string_view sql, const Params& params, const RowVisitor& visit) const {
         run(sql, params, visit);
     }
+    /// A read for `each_row_together`.
+    struct Read {
+        std::string sql;
+        Params params;
+        RowVisitor visit;
+    };
+    /// Reads that do not wait for each other's answers, in one round trip where all their values are integers (the
+    /// program's own keys, written in by `integer_literal`) and the connection sends several statements at once; else
+    /// one after another. Each visitor is handed its own read's rows, in the reads' order.
+    void each_row_together(const std::vector<Read>& reads) const;
     /// As `each_row`, but each row is visited as it arrives, while the server sends the rest, so that a long result
     /// is worked on while it is read. The visitor must not use this connection.
     void each_row_as_read(std::string_view sql, const Params& params, const RowVisitor& visit) const;
@@ -178,6 +188,7 @@ private:
     friend class Pool;
     friend class Transaction;
     friend class NamedLock;
+    friend class LocksAhead;
 
     Db(std::shared_ptr<Pool> pool, std::shared_ptr<Connection> connection);
 

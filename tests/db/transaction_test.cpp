@@ -159,5 +159,48 @@ TEST_F(TransactionTest, NamedLocksGoInAnyOrderAndTheConnectionGoesOn) {
     }
 }
 
+// The locks that a command takes in its first statement: a lock of one of their names takes it over and gives it back,
+// and they go together at the end; one refused halfway lets go of those taken before it.
+TEST_F(TransactionTest, LocksTakenAheadAreTakenOverAndGoTogether) {
+    const Db other = server.connect(database);
+    const auto is_free = [&](const char* name) {
+        return other.one<std::int64_t>("SELECT IS_FREE_LOCK(MD5(CONCAT(DATABASE(), '/', ?)))", std::string(name)) == 1;
+    };
+    {
+        std::int64_t read_beside = 0;
+        const LocksAhead ahead(db, {"zapisy", "jine"}, 2, "(SELECT 7)",
+                               [&](const Row& row) { read_beside = row.get<std::int64_t>(1); });
+        EXPECT_EQ(read_beside, 7);
+        EXPECT_FALSE(is_free("zapisy"));
+        { const NamedLock taken_over(db, "jine"); }
+        EXPECT_FALSE(is_free("jine"));
+        { const NamedLock own(db, "treti"); }
+        EXPECT_EQ(rows(), 0);
+        EXPECT_TRUE(is_free("treti"));
+    }
+    EXPECT_EQ(rows(), 0);
+    for (const char* name : {"zapisy", "jine"}) EXPECT_TRUE(is_free(name)) << name;
+
+    const NamedLock held(other, "jine");
+    const auto refused = failure_of([&] {
+        const LocksAhead ahead(db, {"zapisy", "jine"}, 2, {}, {}, std::chrono::seconds(0));
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(is_free("zapisy"));
+    // A lock after the command's own, refused, is refused where the command asks for it, in its words.
+    {
+        const LocksAhead ahead(db, {"zapisy", "jine", "treti"}, 1, {}, {}, std::chrono::seconds(0));
+        EXPECT_FALSE(is_free("zapisy"));
+        const auto told = failure_of([&] { const NamedLock asked(db.on_failure("Chyba při zápisu: "), "jine"); });
+        EXPECT_THAT(told.value_or(""), testing::StartsWith("Chyba při zápisu: "));
+        // Not asked for in the first statement, it is taken when the command asks.
+        const NamedLock third(db, "treti", std::chrono::seconds(0));
+        EXPECT_FALSE(is_free("treti"));
+    }
+    EXPECT_EQ(rows(), 0);
+    for (const char* name : {"zapisy", "treti"}) EXPECT_TRUE(is_free(name)) << name;
+}
+
 }  // namespace
 }  // namespace talvoran::test

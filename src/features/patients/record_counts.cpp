@@ -33,8 +33,6 @@ LEFT JOIN (SELECT pacient_id, COUNT(*) AS cnt
 
 namespace {
 
-constexpr char counts_lock[] = "patients.record_counts";
-
 /// The counts of one patient: visits, latest visit, highest workplace, procedures, prescriptions, material,
 /// vaccinations and sick-leave certificates.
 using Counts = std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::int64_t>, std::int64_t,
@@ -76,7 +74,7 @@ bool counts_hold(const Db& db) {
 }  // namespace
 
 void count_all_records(const Db& db) {
-    const NamedLock lock(db, counts_lock);
+    const NamedLock lock(db, std::string(record_counts_lock));
     // Read plainly, then written: under the lock no change that counts can come between.
     const auto counted = db.all<decltype(std::tuple_cat(std::tuple<std::int64_t>{}, Counts{}))>(grouped_record_counts);
     Transaction transaction(db);
@@ -99,7 +97,7 @@ void ensure_record_counts(const Db& db) {
 
 NamedLock lock_record_counts(const Db& db) {
     ensure_record_counts(db);
-    return NamedLock(db, counts_lock);
+    return NamedLock(db, std::string(record_counts_lock));
 }
 
 void count_again(const Db& db, std::int64_t patient_id) {

@@ -27,6 +27,8 @@ void count_all_records(const Db& db);
 /// counting of all, go one at a time across the workstations, so that each counts what the others committed and no
 /// counting waits on another's rows.
 [[nodiscard]] NamedLock lock_record_counts(const Db& db);
+/// The name of the lock that `lock_record_counts` takes, for a command that takes it with its first statement.
+inline constexpr std::string_view record_counts_lock = "patients.record_counts";
 
 /// The patient's counts made again, within the caller's transaction, under the lock above.
 void count_again(const Db& db, std::int64_t patient_id);

@@ -1,5 +1,7 @@
 #include "features/prescriptions/commands.h"
 
+#include "features/patients/record_counts.h"
+
 #include "features/prescriptions/prescribing_aids.h"
 #include "features/prescriptions/prescription_save.h"
 
@@ -10,7 +12,8 @@ void add_commands(CommandTable& table) {
         .saves("prescription", "input.id", prescription_compared_fields(), "FROM recepty WHERE id = ?")
         .compares_lines("items", prescription_item_compared_fields(), prescription_item_row, prescription_items_stored)
         .makes_from("patient", "input.patientId")
-        .of_patient("input.patientId");
+        .of_patient("input.patientId")
+        .takes_lock(patients::record_counts_lock);
     table.add("delete_patient_prescription", delete_patient_prescription, {"prescriptionId"})
         .deletes("prescription", "prescriptionId");
     table.add("get_magistraliter_templates", get_magistraliter_templates).no_stored_record();

@@ -42,14 +42,20 @@ bool is_day_care_workplace(std::string_view workplace_type) {
     return equals_ignoring_ascii_case(trim_view(workplace_type), "Jednodenní péče");
 }
 
-std::optional<double> lookup_zulp_reimbursement_price(const Db& db, std::string_view group, std::string_view code) {
+std::optional<std::string> zulp_reimbursement_price_column(std::string_view group) {
     const auto* codebook = zulp_codebook_of(group);
     if (!codebook) return std::nullopt;
     std::vector<std::string> candidates;
     for (const auto column : codebook->price_columns) candidates.push_back(fmt::format("NULLIF({}, 0)", column));
-    return db.first<double>(fmt::format("SELECT CAST(COALESCE({}, 0) AS DOUBLE) FROM {} WHERE kod = ? LIMIT 1",
-                                        join(candidates, ", "), codebook->table),
-                            code);
+    return fmt::format("(SELECT CAST(COALESCE({}, 0) AS DOUBLE) FROM {} WHERE kod = ? LIMIT 1)", join(candidates, ", "),
+                       codebook->table);
+}
+
+std::optional<double> lookup_zulp_reimbursement_price(const Db& db, std::string_view group, std::string_view code) {
+    const auto column = zulp_reimbursement_price_column(group);
+    if (!column) return std::nullopt;
+    // The column's read gives no row where the code is not in the codebook.
+    return db.first<std::optional<double>>(fmt::format("SELECT {}", *column), code).value_or(std::nullopt);
 }
 
 std::string zulp_codebook_name(const Db& db, std::string_view group, std::string_view code) {

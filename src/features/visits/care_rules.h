@@ -19,6 +19,9 @@ std::string format_cents(double amount);
 bool is_day_care_workplace(std::string_view workplace_type);
 
 /// The price of one unit of a material item from the insurer's codebook of its group, or none.
+/// `lookup_zulp_reimbursement_price` as a column of another read, "(SELECT …)" taking the code; none for a group
+/// without a codebook.
+std::optional<std::string> zulp_reimbursement_price_column(std::string_view group);
 std::optional<double> lookup_zulp_reimbursement_price(const Db& db, std::string_view group, std::string_view code);
 /// Of a material item of groups 1 to 4; empty when the codebook lacks it.
 std::string zulp_codebook_name(const Db& db, std::string_view group, std::string_view code);

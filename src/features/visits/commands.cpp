@@ -1,6 +1,7 @@
 #include "features/visits/commands.h"
 
 #include "db/compared_save.h"
+#include "features/patients/record_counts.h"
 
 #include "features/visits/bundles.h"
 #include "features/visits/deletions.h"
@@ -47,7 +48,8 @@ void add_commands(CommandTable& table) {
         .compares_lines("zulpItems", visit_material_line_fields(), visit_material_line_row, visit_material_lines_stored,
                         visit_materials_joining)
         .makes_from("patient", "input.patientId")
-        .of_patient("input.patientId");
+        .of_patient("input.patientId")
+        .takes_lock(patients::record_counts_lock);
     table.add("save_patient_zulp", save_zulp_command, {"input", "read"})
         .saves("material", "input.id", material_compared_fields(), "FROM ambulantni_zulp_zum WHERE id = ?")
         .makes_from("patient", "input.patientId")

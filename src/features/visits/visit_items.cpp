@@ -88,7 +88,7 @@ template <class Item>
 std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, const ComparedLines& declared,
                                             const VisitItems& visit, const std::vector<Item>& listed,
                                             const std::optional<std::vector<Item>>& read,
-                                            std::string (*code_of)(const Item&)) {
+                                            std::string (*code_of)(const Item&), std::vector<ListMember> stored) {
     std::map<std::int64_t, const Item*> sent;
     for (const Item& item : listed)
         if (item.id && *item.id >= 1) sent.emplace(*item.id, &item);
@@ -111,10 +111,10 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
                               "ve formuláři: uložte znovu a přidá se jako nový, nebo jej odeberte.",
                               kind.noun, code);
                       }}}.as_declared(declared);
-    // The visit's lines as the declaration reads them; after them, those sent by id that the visit does not hold (care
-    // outside a visit joining it, a line that another visit took meanwhile), each with the date of another visit that
-    // holds it, "" where that visit has none, none where no other visit does.
-    auto stored = read_declared(db, declared, {visit.visit_id}, list);
+    // The visit's lines as the declaration read them, `stored`; after them, those sent by id that the visit does not
+    // hold (care outside a visit joining it, a line that another visit took meanwhile), each with the date of another
+    // visit that holds it, "" where that visit has none, none where no other visit does.
+    for (ListMember& line : stored) line.name = list.name(from_json<Item>(line.values));
     std::vector<std::optional<std::string>> held(stored.size());
     std::vector<std::int64_t> joining;
     for (const auto& entry : sent)
@@ -184,26 +184,81 @@ std::vector<LineToWrite<Item>> merged_lines(const Db& db, const LineKind& kind, 
     return lines;
 }
 
-/// Writes a line over its stored row, which the merge locked, taking it into this visit; or adds it, the `added`-th.
-/// A value refused is named at its line.
-void write_line(const Db& on, const LineKind& kind, const VisitItems& visit, const PatientBilling& patient,
+/// The lines that a save adds, written together in one statement after the lines that it changes. Where the server
+/// refuses a value, which undoes that statement alone, each is written again on its own, so that the refusal names
+/// its line.
+class AddedLines {
+public:
+    AddedLines(const Db& db, const LineKind& kind, const VisitItems& visit, const PatientBilling& patient)
+        : db_(db), kind_(kind), visit_(visit), patient_(patient) {}
+
+    void add(const std::string& code, Assignments values, std::string line) {
+        values.insert(values.begin() + 1, {"pacient_id", visit_.patient_id});
+        values.insert(values.begin() + 3, {"pojistovna_kod", patient_.insurance_code});
+        values.push_back({"uctovat_pojistovne", true});
+        lines_.push_back({code, std::move(values), std::move(line)});
+    }
+
+    void write() const {
+        if (lines_.size() > 1) {
+            try {
+                write_together();
+                return;
+            } catch (const Failure& failure) {
+                if (failure.refusal().kind != RefusalKind::value_refused) throw;
+            }
+        }
+        for (const Line& line : lines_)
+            db_.naming_line(kind_.list, line.at)
+                .on_failure(fmt::format(fmt::runtime(kind_.insert_failure), line.code))
+                .insert(kind_.table, line.values);
+    }
+
+private:
+    struct Line {
+        std::string code;
+        Assignments values;
+        /// How a refusal names it.
+        std::string at;
+    };
+
+    void write_together() const {
+        std::vector<std::string> columns, rows, codes;
+        for (const Assignment& value : lines_.front().values) columns.push_back(fmt::format("`{}`", value.column));
+        Params params;
+        for (const Line& line : lines_) {
+            rows.push_back(fmt::format("({})", placeholders(line.values.size())));
+            for (const Assignment& value : line.values) params.push_back(value.value);
+            codes.push_back(line.code);
+        }
+        db_.on_failure(fmt::format(fmt::runtime(kind_.insert_failure), join(codes, ", ")))
+            .execute(fmt::format("INSERT INTO `{}` ({}) VALUES {}", kind_.table, join(columns, ", "), join(rows, ", ")),
+                     params);
+    }
+
+    const Db& db_;
+    const LineKind& kind_;
+    const VisitItems& visit_;
+    const PatientBilling& patient_;
+    std::vector<Line> lines_;
+};
+
+/// Writes a line over its stored row, which the merge locked, taking it into this visit; or adds it, the `added`-th,
+/// to `adding`. A value refused is named at its line.
+void write_line(const Db& on, const LineKind& kind, const VisitItems& visit, AddedLines& adding,
                 const std::optional<std::int64_t>& id, const std::string& code, Assignments values,
                 std::size_t& added) {
-    const Db db = on.naming_line(kind.list, line_of(id, added));
-    if (id) {
-        db.on_failure(fmt::format(fmt::runtime(kind.change_failure), code))
-            .update(kind.table, values, "id = ? AND pacient_id = ?", *id, visit.patient_id);
-        return;
-    }
-    values.insert(values.begin() + 1, {"pacient_id", visit.patient_id});
-    values.insert(values.begin() + 3, {"pojistovna_kod", patient.insurance_code});
-    values.push_back({"uctovat_pojistovne", true});
-    db.on_failure(fmt::format(fmt::runtime(kind.insert_failure), code)).insert(kind.table, values);
+    std::string line = line_of(id, added);
+    if (!id) return adding.add(code, std::move(values), std::move(line));
+    on.naming_line(kind.list, std::move(line))
+        .on_failure(fmt::format(fmt::runtime(kind.change_failure), code))
+        .update(kind.table, values, "id = ? AND pacient_id = ?", *id, visit.patient_id);
 }
 
 void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
                      const Workplace& workplace, const std::vector<LineToWrite<SaveVisitProcedureItem>>& merged) {
     std::size_t added = 0;
+    AddedLines adding(db, procedure_lines, visit, patient);
     for (const auto& [id, item] : merged) {
         const std::string code = procedure_code(item);
         if (code.empty()) continue;
@@ -226,16 +281,26 @@ void save_procedures(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
                            {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))},
                            {"cena_jednodenni_kc", price}};
-        write_line(db, procedure_lines, visit, patient, id, code, std::move(values), added);
+        write_line(db, procedure_lines, visit, adding, id, code, std::move(values), added);
     }
+    adding.write();
+}
+
+/// A material item's reimbursement price by its group and code, as the codebook holds it; none where it has none.
+using ZulpPrices = std::map<std::pair<std::string, std::string>, std::optional<double>>;
+
+std::pair<std::string, std::string> zulp_price_key(const SaveVisitZulpItem& item) {
+    return {first_char_or(item.group_code, "1"), material_code(item)};
 }
 
 void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, const PatientBilling& patient,
                      const std::vector<SaveVisitZulpItem>& items,
-                     const std::optional<std::vector<SaveVisitZulpItem>>& read) {
+                     const std::optional<std::vector<SaveVisitZulpItem>>& read, std::vector<ListMember> stored,
+                     const ZulpPrices& prices) {
     std::size_t added = 0;
-    for (const auto& [id, item] :
-         merged_lines(reads, material_lines, *visit.material_lines, visit, items, read, material_code)) {
+    AddedLines adding(db, material_lines, visit, patient);
+    for (const auto& [id, item] : merged_lines(reads, material_lines, *visit.material_lines, visit, items, read,
+                                               material_code, std::move(stored))) {
         const std::string code = material_code(item);
         if (code.empty()) continue;
         const std::string group = first_char_or(item.group_code, "1");
@@ -243,7 +308,9 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
         const double quantity = typed_quantity && *typed_quantity > 0 ? *typed_quantity : 1.0;
         double price = parse_decimal_lenient(item.price_kc).value_or(0.0);
         if (price <= 0) {
-            const auto unit_price = lookup_zulp_reimbursement_price(reads, group, code);
+            const auto known = prices.find({group, code});
+            const auto unit_price =
+                known != prices.end() ? known->second : lookup_zulp_reimbursement_price(reads, group, code);
             if (unit_price && *unit_price > 0) price = round_to_cents(*unit_price * quantity);
         }
         const std::string diagnosis =
@@ -259,8 +326,9 @@ void save_zulp_items(const Db& db, const Db& reads, const VisitItems& visit, con
                            {"diagnoza_mkn10", trim_non_empty(diagnosis)},
                            {"kvadrant", trim_non_empty(truncate_chars(trim(item.quadrant), 5))},
                            {"zub", trim_non_empty(truncate_chars(trim(item.tooth), 5))}};
-        write_line(db, material_lines, visit, patient, id, code, std::move(values), added);
+        write_line(db, material_lines, visit, adding, id, code, std::move(values), added);
     }
+    adding.write();
 }
 
 }  // namespace
@@ -305,13 +373,31 @@ VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitIte
                                    const std::optional<TypedDiagnosis>& primary, const CreateVisitInput& input,
                                    const std::optional<CreateVisitInput>& read) {
     const auto read_procedures = read ? read->procedures : std::nullopt;
-    // Merged first, so that one read finds the codebook's rows of their codes with the patient, the workplace and the
-    // visit's diagnosis.
+    // The visit's stored lines of both lists, read and locked at once; a new visit has none yet.
+    std::vector<ListMember> stored_procedures, stored_material;
+    if (!visit.is_new) {
+        std::vector<MembersToRead> lists;
+        if (input.procedures)
+            lists.push_back({declared_stored(*visit.procedure_lines),
+                             {visit.visit_id},
+                             visit.procedure_lines->fields,
+                             parse_json(to_json(SaveVisitProcedureItem{}))});
+        if (input.zulp_items)
+            lists.push_back({declared_stored(*visit.material_lines),
+                             {visit.visit_id},
+                             visit.material_lines->fields,
+                             parse_json(to_json(SaveVisitZulpItem{}))});
+        auto found = read_members_together(reads, lists);
+        if (input.procedures) stored_procedures = std::move(found.front());
+        if (input.zulp_items) stored_material = std::move(found.back());
+    }
+    // The procedures merged first, so that one read finds the codebook's rows of their codes with the patient, the
+    // workplace, the visit's diagnosis and the prices of the material sent or stored.
     std::vector<LineToWrite<SaveVisitProcedureItem>> merged;
     std::set<std::string> codes;
     if (input.procedures) {
         merged = merged_lines(reads, procedure_lines, *visit.procedure_lines, visit, *input.procedures, read_procedures,
-                              procedure_code);
+                              procedure_code, std::move(stored_procedures));
         for (const auto& line : merged)
             if (auto code = procedure_code(line.item); !code.empty()) codes.insert(std::move(code));
     }
@@ -322,25 +408,53 @@ VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitIte
                                   join(std::vector<std::string>(codes.size(), "?"), ", "));
         params.insert(params.end(), codes.begin(), codes.end());
     }
+    // The prices of the material as sent and as stored, for the lines that the save prices from the codebook.
+    std::vector<std::pair<std::string, std::string>> priced;
+    std::string price_columns;
+    if (input.zulp_items) {
+        std::set<std::pair<std::string, std::string>> keys;
+        for (const auto& item : *input.zulp_items) keys.insert(zulp_price_key(item));
+        for (const ListMember& line : stored_material)
+            keys.insert(zulp_price_key(from_json<SaveVisitZulpItem>(line.values)));
+        for (const auto& key : keys) {
+            const auto column = zulp_reimbursement_price_column(key.first);
+            if (!column || key.second.empty()) continue;
+            price_columns += ", " + *column;
+            params.emplace_back(key.second);
+            priced.push_back(key);
+        }
+    }
     params.insert(params.end(), {visit.patient_id, visit.workplace_id});
     std::string diagnosis = "(SELECT NULL AS kod, NULL AS nazev) m ON FALSE";
     if (primary) {
         diagnosis = "(SELECT kod, nazev FROM cis_mkn10 WHERE kod = ? OR kod = ? LIMIT 1) m ON TRUE";
         params.insert(params.end(), {primary->code, primary->dotless});
     }
-    const auto [insurance_code, irregular_care, type, specialty, name, icz, known_codes, diagnosis_code,
-                diagnosis_name] =
-        reads
-            .first<std::tuple<std::string, bool, std::string, std::string, std::string, std::string, std::int64_t,
-                              std::optional<std::string>, std::optional<std::string>>>(
-                fmt::format("SELECT COALESCE(p.pojistovna_kod, '111'), COALESCE(p.nepravidelna_pece, 0) != 0, "
-                            "COALESCE(w.typ_pracoviste, 'Ambulance'), COALESCE(w.odbornost_kod, '001'), "
-                            "COALESCE(w.nazev, 'Ambulance'), COALESCE(w.icz, ''), {}, m.kod, m.nazev "
-                            "FROM (SELECT 1) one LEFT JOIN pacienti p ON p.id = ? LEFT JOIN pracoviste w ON w.id = ? "
-                            "LEFT JOIN {}",
-                            in_codebook, diagnosis),
-                params)
-            .value();
+    std::string insurance_code, type, specialty, name, icz;
+    bool irregular_care = false;
+    std::int64_t known_codes = 0;
+    std::optional<std::string> diagnosis_code, diagnosis_name;
+    ZulpPrices prices;
+    reads.each_row(
+        fmt::format("SELECT COALESCE(p.pojistovna_kod, '111'), COALESCE(p.nepravidelna_pece, 0) != 0, "
+                    "COALESCE(w.typ_pracoviste, 'Ambulance'), COALESCE(w.odbornost_kod, '001'), "
+                    "COALESCE(w.nazev, 'Ambulance'), COALESCE(w.icz, ''), {}, m.kod, m.nazev{} "
+                    "FROM (SELECT 1) one LEFT JOIN pacienti p ON p.id = ? LEFT JOIN pracoviste w ON w.id = ? "
+                    "LEFT JOIN {}",
+                    in_codebook, price_columns, diagnosis),
+        params, [&](const Row& row) {
+            insurance_code = row.get<std::string>(0);
+            irregular_care = row.get<bool>(1);
+            type = row.get<std::string>(2);
+            specialty = row.get<std::string>(3);
+            name = row.get<std::string>(4);
+            icz = row.get<std::string>(5);
+            known_codes = row.get<std::int64_t>(6);
+            diagnosis_code = row.get<std::optional<std::string>>(7);
+            diagnosis_name = row.get<std::optional<std::string>>(8);
+            for (std::size_t at = 0; at < priced.size(); ++at)
+                prices.emplace(priced[at], row.get<std::optional<double>>(9 + at));
+        });
     const PatientBilling patient{.insurance_code = insurance_code, .irregular_care = irregular_care};
     const Workplace workplace{.day_care = is_day_care_workplace(type), .specialty = three_char_code(specialty)};
 
@@ -360,7 +474,8 @@ VisitItemsRead replace_visit_items(const Db& db, const Db& reads, const VisitIte
     }
     // Under irregular care only procedures are billed, so the visit's material items stay as they are.
     if (input.zulp_items && !patient.irregular_care)
-        save_zulp_items(db, reads, visit, patient, *input.zulp_items, read ? read->zulp_items : std::nullopt);
+        save_zulp_items(db, reads, visit, patient, *input.zulp_items, read ? read->zulp_items : std::nullopt,
+                        std::move(stored_material), prices);
     VisitItemsRead found{.workplace_name = name, .workplace_icz = icz, .workplace_specialty = specialty};
     if (diagnosis_code) found.primary_diagnosis.emplace(*diagnosis_code, diagnosis_name.value_or(""));
     return found;

@@ -20,6 +20,8 @@ struct VisitItems {
     /// "%Y-%m-%d"
     std::string date;
     std::string primary_diagnosis_code;
+    /// Written by this save's own transaction: no line is stored under it yet, so none is read.
+    bool is_new = false;
     /// The lists of lines as the command table declares them.
     const ComparedLines* procedure_lines = nullptr;
     const ComparedLines* material_lines = nullptr;

@@ -206,7 +206,6 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
         values.push_back({"zaznam_dekurz_html", dekurz_html.value});
         values.push_back({"nalez_html", finding_html.value});
         visit_id = visit_db.insert("navstevy", values);
-        visit_db.execute("UPDATE pacienti SET posledni_navsteva = ? WHERE id = ?", date, input.patient_id);
     }
     const auto primary = typed_diagnosis(primary_text);
     const VisitItemsRead found = replace_visit_items(db, visit_db,
@@ -215,13 +214,14 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
                                                       .workplace_id = workplace_id,
                                                       .date = date,
                                                       .primary_diagnosis_code = primary_code,
+                                                      .is_new = !is_change,
                                                       .procedure_lines = &call.declared("procedures"),
                                                       .material_lines = &call.declared("zulpItems")},
                                                      primary, input, read);
     // Offered to the clinic's list with the visit, once it is known to be there.
     offer_visit_diagnoses(db, primary, found.primary_diagnosis, secondary);
-    // The lines' date and workplace follow the visit's as stored now, but for those already billed; with the counts,
-    // they go with the COMMIT.
+    // The lines' date and workplace follow the visit's as stored now, but for those already billed; a new visit is
+    // the patient's last, by its stored date. With the counts, they go with the COMMIT.
     if (is_change)
         visit_db.execute_before_commit(
             {"UPDATE navstevy n "
@@ -230,6 +230,10 @@ VisitRow create_patient_visit(Call& call, CreateVisitInput input, const std::opt
              "SET v.datum = n.datum, v.pracoviste_id = n.pracoviste_id, z.datum = n.datum, z.pracoviste_id = "
              "n.pracoviste_id WHERE n.id = " +
              integer_literal(visit_id)});
+    else
+        visit_db.execute_before_commit(
+            {"UPDATE pacienti p JOIN navstevy n ON n.id = " + integer_literal(visit_id) +
+             " SET p.posledni_navsteva = n.datum WHERE p.id = " + integer_literal(input.patient_id)});
     patients::count_again(db, input.patient_id);
     transaction.commit();
 
