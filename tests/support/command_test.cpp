@@ -105,6 +105,23 @@ json CommandTest::with_id(const json& list, const json& id) {
     return nullptr;
 }
 
+json CommandTest::objects_of_rows(const std::string& text) {
+    const json list = json::parse(text);
+    json objects = json::array();
+    for (std::size_t at = 1; at < list.size(); ++at) {
+        json object = json::object();
+        std::size_t value = 0;
+        for (const json& key : list[0]) {
+            if (key.is_object())
+                object.update(key);
+            else
+                object[key.get<std::string>()] = list[at][value++];
+        }
+        objects.push_back(object);
+    }
+    return objects;
+}
+
 json CommandTest::log_in(Workstation& station) const {
     db.execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'", hash_user_password("heslo"));
     return station.call("login_user", {{"username", "talvoran"}, {"password", "heslo"}});

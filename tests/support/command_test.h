@@ -54,6 +54,9 @@ protected:
                                                 const std::function<void()>& fresh = {});
     /// The element of a list whose "id" is `id`, or null.
     static json with_id(const json& list, const json& id);
+    /// A list sent in rows form (the keys, then each row's values; a value that every row shares stands once in the
+    /// keys' row) made objects again, as the page's bridge makes them.
+    static json objects_of_rows(const std::string& text);
 
     /// The rows of a query, each as its columns joined by "|", with NULL written "NULL".
     std::vector<std::string> rows(std::string_view sql) const;

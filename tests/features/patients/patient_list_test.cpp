@@ -134,22 +134,7 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
         const std::vector<std::string> all, read{"note", "id", "lastName"};
         for (const auto& [rows, keys] : {std::pair{false, all}, std::pair{true, all}, std::pair{true, read}}) {
             const auto objects_of = [&](const std::string& text) {
-                json list = json::parse(text);
-                if (!rows) return list;
-                json objects = json::array();
-                for (std::size_t at = 1; at < list.size(); ++at) {
-                    json object = json::object();
-                    // A value that every row shares stands once in the keys' row, in no row.
-                    std::size_t value = 0;
-                    for (const json& key : list[0]) {
-                        if (key.is_object())
-                            object.update(key);
-                        else
-                            object[key.get<std::string>()] = list[at][value++];
-                    }
-                    objects.push_back(object);
-                }
-                return objects;
+                return rows ? objects_of_rows(text) : json::parse(text);
             };
             std::vector<json> ahead;
             const Reply reply = workstation.dispatcher().run(

@@ -128,35 +128,19 @@ TEST_F(CalendarTest, ALongListGoesAheadInPartsThatMakeTheWholeList) {
         "CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN '00:00:00' ELSE SEC_TO_TIME((i * 37) % 86400) END, "
         "CONCAT('Událost ', i), IF(i % 5 = 0, 'popis', NULL) FROM n",
         patient);
-    const auto objects_of = [](const std::string& text) {
-        const json list = json::parse(text);
-        json objects = json::array();
-        for (std::size_t at = 1; at < list.size(); ++at) {
-            json object = json::object();
-            std::size_t value = 0;
-            for (const json& key : list[0]) {
-                if (key.is_object())
-                    object.update(key);
-                else
-                    object[key.get<std::string>()] = list[at][value++];
-            }
-            objects.push_back(object);
-        }
-        return objects;
-    };
     const std::string range = R"({"fromDate":"2024-03-02","toDate":"2024-04-05"})";
     std::vector<std::size_t> sizes;
     json together = json::array();
     const Reply reply = workstation.dispatcher().run(
         "get_calendar_events", range,
         [&](const std::string& part) {
-            const json rows = objects_of(part);
+            const json rows = objects_of_rows(part);
             sizes.push_back(rows.size());
             together.insert(together.end(), rows.begin(), rows.end());
         },
         true);
     ASSERT_TRUE(reply.ok) << reply.text;
-    const json rest = objects_of(reply.text);
+    const json rest = objects_of_rows(reply.text);
     together.insert(together.end(), rest.begin(), rest.end());
     EXPECT_THAT(sizes, ElementsAre(800, 800));
     const json whole = list(json::parse(range));
