@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "core/failure.h"
@@ -32,6 +33,18 @@ std::int64_t peak_memory(long pid) {
         if (line.starts_with("VmHWM:")) return std::stoll(std::string(trim_view(line.substr(6)))) * 1024;
     }
     fail("no VmHWM in /proc/{}/status", pid);
+}
+
+/// What `work` adds to the program's peak memory: the peak is set back to what the program holds now first, so that
+/// neither an earlier command's peak nor the program's own memory at rest (larger under the sanitizers) counts.
+std::int64_t memory_held_by(long pid, const std::function<void()>& work) {
+    std::ofstream reset(fs::path("/proc") / std::to_string(pid) / "clear_refs");
+    reset << "5";
+    reset.close();
+    if (!reset) fail("the peak memory of process {} could not be set back", pid);
+    const std::int64_t before = peak_memory(pid);
+    work();
+    return peak_memory(pid) - before;
 }
 
 /// The address sanitizer keeps freed memory aside, up to 256 MB, which the system counts as the program's: the program
@@ -102,9 +115,10 @@ TEST_F(RestoreMemoryTest, ASmallArchiveOfOneEnormousWordIsRefusedWithThePrograms
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);
         const fs::path archive = archive_of_one_line(c.head, 200 * megabyte, c.byte);
-        const std::int64_t before = peak_memory(driver.id());
-        const auto reply = run("restore_database_backup_zip", {{"zipPath", archive}});
-        const std::int64_t held = peak_memory(driver.id()) - before;
+        nlohmann::json reply;
+        const std::int64_t held = memory_held_by(driver.id(), [&] {
+            reply = run("restore_database_backup_zip", {{"zipPath", archive}});
+        });
         std::cout << fmt::format("{}… in an archive of {} KB: the program's peak memory grew by {:.1f} MB\n", c.head,
                                  fs::file_size(archive) / 1024, static_cast<double>(held) / megabyte);
         EXPECT_THAT(reply.value("error", ""), StartsWith(c.error));
@@ -134,16 +148,16 @@ TEST_F(RestoreMemoryTest, DefinitionsWiderThanAnyTableAreRefusedAsSoonAsReadWith
     for (const std::string command : {"inspect_database_backup_zip", "restore_database_backup_zip"}) {
         SCOPED_TRACE(command);
         const auto started = std::chrono::steady_clock::now();
-        const auto reply = run(command, {{"zipPath", archive}});
+        nlohmann::json reply;
+        const std::int64_t held = memory_held_by(driver.id(), [&] { reply = run(command, {{"zipPath", archive}}); });
         const auto took = std::chrono::steady_clock::now() - started;
-        const std::int64_t peak = peak_memory(driver.id());
         std::cout << fmt::format(
             "{} of {} MB of definitions in an archive of {:.1f} MB: answered after {:.1f} s, "
-            "the program's peak memory {:.1f} MB\n",
+            "the program's peak memory grew by {:.1f} MB\n",
             command, 57, static_cast<double>(fs::file_size(archive)) / megabyte,
-            std::chrono::duration<double>(took).count(), static_cast<double>(peak) / megabyte);
+            std::chrono::duration<double>(took).count(), static_cast<double>(held) / megabyte);
         EXPECT_THAT(reply.value("error", ""), testing::EndsWith(refusal));
-        EXPECT_LT(peak, 200 * megabyte);
+        EXPECT_LT(held, 100 * megabyte);
     }
 }
 
@@ -162,9 +176,10 @@ TEST_F(RestoreMemoryTest, ABackupWhoseDocumentsMakeLinesOfTensOfMegabytesRestore
     ASSERT_TRUE(run("create_database_backup_zip", {{"targetZipPath", archive}}).contains("ok"));
     db.execute("DELETE FROM dokumenty");
 
-    const std::int64_t before = peak_memory(driver.id());
-    const auto reply = run("restore_database_backup_zip", {{"zipPath", archive}});
-    const std::int64_t held = peak_memory(driver.id()) - before;
+    nlohmann::json reply;
+    const std::int64_t held = memory_held_by(driver.id(), [&] {
+        reply = run("restore_database_backup_zip", {{"zipPath", archive}});
+    });
     std::cout << fmt::format("a backup with a line of 120 MB: the program's peak memory grew by {:.1f} MB\n",
                              static_cast<double>(held) / megabyte);
     ASSERT_TRUE(reply.contains("ok")) << reply.dump();
