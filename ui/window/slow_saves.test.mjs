@@ -22,6 +22,8 @@ function holdAnswers() {
     window.heldCount = () => held.length + ids.size;
     window.letGo = () => {
         window.holding = null;
+        // An answer that has not come yet is heard as it comes.
+        ids.clear();
         for (const message of held.splice(0)) hear.call(transport, message);
     };
     transport.send = (data) => {
