@@ -105,26 +105,30 @@ CashReceiptsOverview get_cash_receipts_overview(Call& call, std::int64_t patient
     }
     const Db db = call.db();
     ensure_cash_receipt_tables(db);
-    std::string practice_ico;
-    failure_of([&] { practice_ico = trim(get_parameter(db, "ico").value_or("")); });
-    // The numbers, the fees and the count of receipts waiting for their code, which looks at every receipt, are read
-    // beside the receipts where the pool has a connection free.
-    std::future<void> beside = read_beside(db, [&](const Db& on) {
+    // The numbers with the fees, and the count of receipts waiting for their code, are read beside the receipts, each
+    // on a connection of its own where the pool has one free: the workplaces' numbers and the count each look at every
+    // receipt, and one after the other they took longer than the receipts.
+    std::future<void> numbers = read_beside(db, [&](const Db& on) {
         overview.next_receipt_numbers_by_workplace = proposed_numbers(on, year);
         overview.next_receipt_number = overview.next_receipt_numbers_by_workplace.at(1);
         overview.fee_templates = list_cash_fee_templates(on);
+    });
+    std::future<void> pending = read_beside(db, [&](const Db& on) {
         failure_of([&] {
             overview.pending_eet_count = on.one<std::int64_t>(
                 fmt::format("SELECT CAST(COUNT(*) AS SIGNED) FROM pokladni_doklady WHERE {}", pending_eet_condition()));
         });
     });
+    std::string practice_ico;
+    failure_of([&] { practice_ico = trim(get_parameter(db, "ico").value_or("")); });
     const Db reading = db.on_failure("Chyba při načítání historie pokladních dokladů: ");
     overview.all_receipts =
         read_receipts(reading, "ORDER BY pd.datum_vystaveni DESC, pd.id DESC LIMIT 1000", practice_ico, {});
     // The patient's own list reaches past the practice's newest receipts.
     overview.receipts = read_receipts(reading, "WHERE pd.pacient_id = ? ORDER BY pd.datum_vystaveni DESC, pd.id DESC",
                                       practice_ico, {patient_id});
-    beside.get();
+    numbers.get();
+    pending.get();
     return overview;
 }
 

@@ -3,13 +3,14 @@
 #include "core/dates.h"
 
 namespace talvoran::reports {
-// The latest visit is grouped once and serves both patient counts.
+// The latest visit is found once a patient and serves both patient counts. It is looked up by the patient's index:
+// joined to all patients' visits grouped, the server now and then chose a plan that ran past half a minute.
 const std::string_view statistics_query = R"(
     WITH last_visit AS (
-        SELECT p.aktivni_stav, COALESCE(nv.max_dt, p.posledni_navsteva) AS last_day
-        FROM pacienti p
-        LEFT JOIN (SELECT pacient_id, MAX(datum) AS max_dt FROM navstevy
-                   WHERE pacient_id IS NOT NULL GROUP BY pacient_id) nv ON nv.pacient_id = p.id)
+        SELECT p.aktivni_stav,
+               COALESCE((SELECT MAX(n.datum) FROM navstevy n WHERE n.pacient_id = p.id), p.posledni_navsteva)
+                   AS last_day
+        FROM pacienti p)
     SELECT
         CAST(COUNT(*) AS SIGNED) AS patients_by_last_visit,
         CAST(COALESCE(SUM(LOWER(TRIM(COALESCE(aktivni_stav, 'Aktivní'))) NOT IN ('neaktivní', 'n', '0')), 0)

@@ -124,7 +124,9 @@ export function DataList<T>(props: {
         const element = box.current;
         if (!element || typeof ResizeObserver === 'undefined') return;
         const measure = () => setRoom(element.clientWidth > 0 ? element.clientWidth : null);
-        measure();
+        // A list that waits for its rows is measured by the observer's first report, in the frame that draws it: a
+        // layout forced here would hold back the commands that its screen asks for meanwhile.
+        if (props.rows) measure();
         const observer = new ResizeObserver(measure);
         observer.observe(element);
         return () => observer.disconnect();
