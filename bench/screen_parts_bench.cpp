@@ -681,7 +681,9 @@ int main(int argc, char** argv) {
                 // Each command alone, once a name, against its own reads.
                 std::map<std::string, std::size_t> first_of;
                 for (std::size_t i = 0; i < asked.size(); ++i) first_of.try_emplace(asked[i].command, i);
-                for (const auto& [command, i] : first_of) {
+                for (const auto& named : first_of) {
+                    const std::string& command = named.first;
+                    const std::size_t i = named.second;
                     const double alone = median_of(runs, [&] {
                         const auto began = std::chrono::steady_clock::now();
                         run(asked[i]);
