@@ -522,7 +522,8 @@ int main(int argc, char** argv) {
         };
 
         const test::Desktop desktop;
-        std::map<std::string, std::vector<Asked>> asked_by_screen;
+        // Each build's own commands: two builds may ask for a screen differently.
+        std::map<std::string, std::vector<std::pair<std::string, std::vector<Asked>>>> asked_by_screen;
         std::map<std::string, std::vector<std::pair<std::string, double>>> shown_by_screen;
         for (const std::string& program : programs) {
             fmt::print("program {}, load {}\n", program, load_now());
@@ -538,7 +539,7 @@ int main(int argc, char** argv) {
             for (const Screen& screen : screens) {
                 if (!only.empty() && only.find(screen.name.substr(0, 6)) == std::string::npos) continue;
                 const ScreenTimes times = measure_screen(page, screen);
-                asked_by_screen[screen.name] = times.asked;
+                asked_by_screen[screen.name].emplace_back(program, times.asked);
                 std::string names;
                 for (const Asked& each : times.asked) names += " " + each.command;
                 fmt::print("{}: asked{}\n", screen.name, names);
@@ -613,102 +614,114 @@ int main(int argc, char** argv) {
                                .all<std::int64_t>(fmt::format("SELECT CAST(p.id AS SIGNED) FROM pacienti p{}",
                                                               patients::in_list_order));
         std::vector<Db> bare;
-        for (const auto& [name, asked] : asked_by_screen) {
-            // A screen drawn from what the page holds asks for nothing: it has no reads to stand beside.
-            if (asked.empty()) {
-                for (const auto& [program, ms] : shown_by_screen[name])
-                    fmt::print("summary: {}: {:.0f} ms, without a command; {}\n", name, ms, program);
-                continue;
-            }
-            // As the window asks: in rows form, with the parts that go ahead of the reply.
-            const auto run = [&](const Asked& each) {
-                std::size_t ahead = 0;
-                std::vector<std::string> fields;
-                // A record's members that the page hears after the others are no fields: the command answers whole.
-                const auto& commands = workstation.dispatcher().table().commands();
-                const auto command = commands.find(each.command);
-                const bool is_list = command != commands.end() && command->second.reply != nullptr &&
-                                     command->second.reply->kind == ValueType::list;
-                if (!each.fields.empty() && is_list)
-                    for (const std::string_view field : split(each.fields, ',')) fields.emplace_back(field);
-                const Reply reply = workstation.dispatcher().run(
-                    each.command, each.arguments, [&](const std::string& part) { ahead += part.size(); }, true, fields);
-                if (!reply.ok) fail("{}: {}", each.command, reply.text);
-                return ahead + reply.text.size();
-            };
-            // Wave by wave, the commands of each at once.
-            const auto in_waves = [&](const std::function<void(std::size_t)>& work) {
-                for (int wave = 0; wave <= asked.back().wave; ++wave) {
-                    std::vector<std::size_t> of_wave;
-                    for (std::size_t i = 0; i < asked.size(); ++i)
-                        if (asked[i].wave == wave) of_wave.push_back(i);
-                    together_ms(of_wave.size(), [&](std::size_t j) { work(of_wave[j]); });
+        for (const auto& screen_asked : asked_by_screen)
+            for (const auto& program_asked : screen_asked.second) {
+                // Plain references, which the lambdas below may capture.
+                const std::string& name = screen_asked.first;
+                const std::string& asker = program_asked.first;
+                const std::vector<Asked>& asked = program_asked.second;
+                // A screen drawn from what the page holds asks for nothing: it has no reads to stand beside.
+                if (asked.empty()) {
+                    for (const auto& [program, ms] : shown_by_screen[name])
+                        if (program == asker)
+                            fmt::print("summary: {}: {:.0f} ms, without a command; {}\n", name, ms, program);
+                    continue;
                 }
-            };
-            const auto commands = [&] { in_waves([&](std::size_t i) { run(asked[i]); }); };
-            commands();
-            std::vector<std::vector<std::pair<std::string, Params>>> reads;
-            std::size_t bytes = 0, statements = 0;
-            for (const Asked& each : asked) {
-                reads.emplace_back();
-                for (const std::string& sql : reads_of(server, [&] { bytes += run(each); }))
-                    reads.back().emplace_back(sql, params_of_read(each, sql, order));
-                statements += reads.back().size();
-            }
-            while (bare.size() < reads.size()) bare.push_back(server.connect(practice.database));
-            const auto run_reads = [&] {
-                const auto began = std::chrono::steady_clock::now();
-                in_waves([&](std::size_t i) {
-                    for (const auto& [sql, params] : reads[i]) bare[i].each_row(sql, params, [](const Row&) {});
-                });
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-            };
-            run_reads();
-            const double reads_ms = median_of(runs, run_reads);
-            const double commands_ms = median_of(runs, [&] {
-                const auto began = std::chrono::steady_clock::now();
+                // As the window asks: in rows form, with the parts that go ahead of the reply.
+                const auto run = [&](const Asked& each) {
+                    std::size_t ahead = 0;
+                    std::vector<std::string> fields;
+                    // A record's members that the page hears after the others are no fields: the command answers whole.
+                    const auto& commands = workstation.dispatcher().table().commands();
+                    const auto command = commands.find(each.command);
+                    const bool is_list = command != commands.end() && command->second.reply != nullptr &&
+                                         command->second.reply->kind == ValueType::list;
+                    if (!each.fields.empty() && is_list)
+                        for (const std::string_view field : split(each.fields, ',')) fields.emplace_back(field);
+                    const Reply reply = workstation.dispatcher().run(
+                        each.command, each.arguments, [&](const std::string& part) { ahead += part.size(); }, true,
+                        fields);
+                    if (!reply.ok) fail("{}: {}", each.command, reply.text);
+                    return ahead + reply.text.size();
+                };
+                // Wave by wave, the commands of each at once.
+                const auto in_waves = [&](const std::function<void(std::size_t)>& work) {
+                    for (int wave = 0; wave <= asked.back().wave; ++wave) {
+                        std::vector<std::size_t> of_wave;
+                        for (std::size_t i = 0; i < asked.size(); ++i)
+                            if (asked[i].wave == wave) of_wave.push_back(i);
+                        together_ms(of_wave.size(), [&](std::size_t j) { work(of_wave[j]); });
+                    }
+                };
+                const auto commands = [&] { in_waves([&](std::size_t i) { run(asked[i]); }); };
                 commands();
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-            });
-            // Each command alone, once a name, against its own reads.
-            std::map<std::string, std::size_t> first_of;
-            for (std::size_t i = 0; i < asked.size(); ++i) first_of.try_emplace(asked[i].command, i);
-            for (const auto& [command, i] : first_of) {
-                const double alone = median_of(runs, [&] {
+                std::vector<std::vector<std::pair<std::string, Params>>> reads;
+                std::size_t bytes = 0, statements = 0;
+                for (const Asked& each : asked) {
+                    reads.emplace_back();
+                    for (const std::string& sql : reads_of(server, [&] { bytes += run(each); }))
+                        reads.back().emplace_back(sql, params_of_read(each, sql, order));
+                    statements += reads.back().size();
+                }
+                while (bare.size() < reads.size()) bare.push_back(server.connect(practice.database));
+                const auto run_reads = [&] {
                     const auto began = std::chrono::steady_clock::now();
-                    run(asked[i]);
+                    in_waves([&](std::size_t i) {
+                        for (const auto& [sql, params] : reads[i]) bare[i].each_row(sql, params, [](const Row&) {});
+                    });
+                    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+                };
+                run_reads();
+                const double reads_ms = median_of(runs, run_reads);
+                const double commands_ms = median_of(runs, [&] {
+                    const auto began = std::chrono::steady_clock::now();
+                    commands();
                     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
                 });
-                const double own_reads = median_of(runs, [&] {
-                    const auto began = std::chrono::steady_clock::now();
-                    for (const auto& [sql, params] : reads[i]) bare[0].each_row(sql, params, [](const Row&) {});
-                    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-                });
-                fmt::print("  {} alone: {:.1f} ms, its {} reads bare {:.1f} ms\n", command, alone, reads[i].size(),
-                           own_reads);
-            }
-            std::string names;
-            for (const Asked& each : asked) names += (names.empty() ? "" : ", ") + each.command;
-            fmt::print(
-                "{}: {} ({} reads): the reads bare {:.1f} ms, the commands {:.1f} ms ({:.2f} times), "
-                "replies {:.2f} MB; load {}\n",
-                name, names, statements, reads_ms, commands_ms, commands_ms / reads_ms,
-                static_cast<double>(bytes) / 1e6, load_now());
-            bench::print_figure({.name = name + ": its commands in the program, against their reads run bare",
-                                 .measured = commands_ms,
-                                 .unit = "ms",
-                                 .bare = reads_ms});
-            for (const auto& [program, ms] : shown_by_screen[name]) {
+                // Each command alone, once a name, against its own reads.
+                std::map<std::string, std::size_t> first_of;
+                for (std::size_t i = 0; i < asked.size(); ++i) first_of.try_emplace(asked[i].command, i);
+                for (const auto& named : first_of) {
+                    const std::string& command = named.first;
+                    const std::size_t i = named.second;
+                    const double alone = median_of(runs, [&] {
+                        const auto began = std::chrono::steady_clock::now();
+                        run(asked[i]);
+                        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                            .count();
+                    });
+                    const double own_reads = median_of(runs, [&] {
+                        const auto began = std::chrono::steady_clock::now();
+                        for (const auto& [sql, params] : reads[i]) bare[0].each_row(sql, params, [](const Row&) {});
+                        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                            .count();
+                    });
+                    fmt::print("  {} alone: {:.1f} ms, its {} reads bare {:.1f} ms\n", command, alone, reads[i].size(),
+                               own_reads);
+                }
+                std::string names;
+                for (const Asked& each : asked) names += (names.empty() ? "" : ", ") + each.command;
                 fmt::print(
-                    "summary: {}: {:.0f} ms, {:.2f} times its reads ({:.0f} ms bare), the commands {:.0f} ms; "
-                    "{}\n",
-                    name, ms, ms / reads_ms, reads_ms, commands_ms, program);
-                bench::print_figure({.name = name + " on screen, against the reads beneath it",
-                                     .measured = ms,
+                    "{}: {} ({} reads): the reads bare {:.1f} ms, the commands {:.1f} ms ({:.2f} times), "
+                    "replies {:.2f} MB; load {}\n",
+                    name, names, statements, reads_ms, commands_ms, commands_ms / reads_ms,
+                    static_cast<double>(bytes) / 1e6, load_now());
+                bench::print_figure({.name = name + ": its commands in the program, against their reads run bare",
+                                     .measured = commands_ms,
                                      .unit = "ms",
                                      .bare = reads_ms});
+                for (const auto& [program, ms] : shown_by_screen[name]) {
+                    if (program != asker) continue;
+                    fmt::print(
+                        "summary: {}: {:.0f} ms, {:.2f} times its reads ({:.0f} ms bare), the commands {:.0f} ms; "
+                        "{}\n",
+                        name, ms, ms / reads_ms, reads_ms, commands_ms, program);
+                    bench::print_figure({.name = name + " on screen, against the reads beneath it",
+                                         .measured = ms,
+                                         .unit = "ms",
+                                         .bare = reads_ms});
+                }
             }
-        }
         return 0;
     } catch (const std::exception& failure) {
         fmt::print(stderr, "{}\n", failure.what());
