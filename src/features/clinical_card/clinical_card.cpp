@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <unordered_set>
+
 #include "db/error.h"
 #include "db/pool.h"
 #include "features/clinical_card/document_contents.h"
@@ -27,6 +29,70 @@ void read_list(std::int64_t patient_id, List& list, Load&& load) {
     } catch (const std::runtime_error& error) {
         fail_card(patient_id, error);
     }
+}
+
+/// A patient's procedures, the card's longest read, in two halves read beside each other, each from a day that its
+/// own statement reads first, where the server knows it before it plans the rest: the newer from the day of the
+/// newest procedure past the first `newer_half_from` (or past the first `older_half_before` in a shorter list), the
+/// older before the day of the newest past the first `older_half_before`, those without a date last; a list too short
+/// for that day comes whole in the older half. So the halves overlap, and procedures saved or deleted elsewhere
+/// between their two starts leave none out; where the days that the two read show a gap, or the older half holds
+/// nothing, the list is read again whole.
+constexpr int newer_half_from = 950;
+constexpr int older_half_before = 850;
+
+std::string procedures_of_half(bool newer) {
+    constexpr std::string_view select_word = "SELECT\n", from = "FROM ambulantni_vykony av\n";
+    static_assert(visits::visit_procedure_row_select.starts_with(select_word));
+    static_assert(visits::visit_procedure_row_select.find(from) != std::string_view::npos);
+    const std::string_view select = visits::visit_procedure_row_select;
+    const std::size_t at = select.find(from);
+    const auto day_past = [](int count) {
+        return fmt::format(
+            "(SELECT datum FROM ambulantni_vykony WHERE pacient_id = ? ORDER BY datum DESC LIMIT 1 "
+            "OFFSET {})",
+            count);
+    };
+    return fmt::format(
+        "SELECT COALESCE(CAST(split.day AS CHAR), '') AS split_day,\n{}FROM (SELECT {} AS day) split\nJOIN "
+        "ambulantni_vykony av ON {}\n{} {}",
+        select.substr(select_word.size(), at - select_word.size()),
+        newer ? fmt::format("COALESCE({}, {})", day_past(newer_half_from), day_past(older_half_before))
+              : day_past(older_half_before),
+        newer ? "av.datum >= split.day" : "(split.day IS NULL OR av.datum < split.day OR av.datum IS NULL)",
+        select.substr(at + from.size()), visits::visit_procedure_rows_of_patient);
+}
+
+std::vector<visits::VisitProcedureRow> load_procedures(const Db& db, std::int64_t patient_id) {
+    using visits::VisitProcedureRow;
+    static const std::string newer_half = procedures_of_half(true), older_half = procedures_of_half(false);
+    const auto read = [patient_id](const Db& on, const std::string& sql, int marks,
+                                   std::vector<VisitProcedureRow>& rows, std::string& day) {
+        on.each_row(sql, Params(static_cast<std::size_t>(marks), Param(patient_id)), [&](const Row& row) {
+            if (rows.empty()) day = row.get<std::string>(0);
+            rows.push_back(row.as<VisitProcedureRow>());
+        });
+    };
+    std::vector<VisitProcedureRow> older;
+    std::string older_day;
+    std::future<void> older_beside = read_beside(db, [&](const Db& on) { read(on, older_half, 2, older, older_day); });
+    std::vector<VisitProcedureRow> procedures;
+    std::string newer_day;
+    read(db, newer_half, 3, procedures, newer_day);
+    older_beside.get();
+    // The older half reaches up to its day, or holds all where it has none; the newer holds all from its day on.
+    const bool whole = !older.empty() && (older_day.empty() || (!procedures.empty() && older_day >= newer_day));
+    if (!whole)
+        return db.all<VisitProcedureRow>(
+            fmt::format("{} {}", visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient),
+            patient_id);
+    // What both halves hold is kept once, where the newer has it.
+    std::unordered_set<std::int64_t> newer;
+    for (const VisitProcedureRow& row : procedures) newer.insert(row.id);
+    procedures.reserve(procedures.size() + older.size());
+    for (VisitProcedureRow& row : older)
+        if (!newer.contains(row.id)) procedures.push_back(std::move(row));
+    return procedures;
 }
 
 }  // namespace
@@ -59,15 +125,18 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     // The lists depend on none of each other: each group of reads goes on a connection of its own where the pool has
     // one free at once, so that a card waits for its longest group rather than for every list one after another; no
     // group waits for more trips than the command's own connection. Each group fills only its own lists of the card.
-    // The procedures take as long as the visits, their material and diagnoses together: a group of their own.
+    // The procedures take longer than the visits with their material: a group of their own, itself in two where the
+    // list is long, and the material another.
     const auto procedures = [&](const Db& on) {
-        rows_of(on, card.procedures, visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient);
+        read_list(patient_id, card.procedures, [&] { return load_procedures(on, patient_id); });
     };
-    const auto visits_and_material = [&](const Db& on) {
+    const auto visits_and_diagnoses = [&](const Db& on) {
         rows_of(on, card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
-        rows_of(on, card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
         rows_of(on, card.permanent_diagnoses, visits::patient_diagnosis_row_select,
                 visits::patient_diagnosis_rows_of_patient);
+    };
+    const auto material = [&](const Db& on) {
+        rows_of(on, card.zulp_items, visits::zulp_item_row_select, visits::zulp_item_rows_of_patient);
     };
     const auto prescriptions_and_vaccinations = [&](const Db& on) {
         read_list(patient_id, card.prescriptions,
@@ -87,7 +156,8 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
         read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(on, patient_id); });
     };
     std::future<void> procedures_beside = read_beside(db, procedures);
-    std::future<void> visits_beside = read_beside(db, visits_and_material);
+    std::future<void> visits_beside = read_beside(db, visits_and_diagnoses);
+    std::future<void> material_beside = read_beside(db, material);
     std::future<void> prescriptions_beside = read_beside(db, prescriptions_and_vaccinations);
     std::future<void> documents_beside = read_beside(db, documents_of_care);
     std::future<void> own_beside = read_beside(db, the_patients_own);
@@ -109,6 +179,7 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     if (filled) read_list(patient_id, card.documents, documents);
     procedures_beside.get();
     visits_beside.get();
+    material_beside.get();
     prescriptions_beside.get();
     documents_beside.get();
     own_beside.get();
