@@ -63,35 +63,38 @@ std::string procedures_of_half(bool newer) {
         select.substr(at + from.size()), visits::visit_procedure_rows_of_patient);
 }
 
-std::vector<visits::VisitProcedureRow> load_procedures(const Db& db, std::int64_t patient_id) {
-    using visits::VisitProcedureRow;
+/// One half of the procedures as read, with the day that it starts from or ends before, empty where it has none.
+struct ProceduresHalf {
+    std::vector<visits::VisitProcedureRow> rows;
+    std::string day;
+};
+
+std::vector<visits::VisitProcedureRow> read_half(const Db& on, std::int64_t patient_id, bool newer, std::string& day) {
     static const std::string newer_half = procedures_of_half(true), older_half = procedures_of_half(false);
-    const auto read = [patient_id](const Db& on, const std::string& sql, int marks,
-                                   std::vector<VisitProcedureRow>& rows, std::string& day) {
-        on.each_row(sql, Params(static_cast<std::size_t>(marks), Param(patient_id)), [&](const Row& row) {
-            if (rows.empty()) day = row.get<std::string>(0);
-            rows.push_back(row.as<VisitProcedureRow>());
-        });
-    };
-    std::vector<VisitProcedureRow> older;
-    std::string older_day;
-    std::future<void> older_beside = read_beside(db, [&](const Db& on) { read(on, older_half, 2, older, older_day); });
-    std::vector<VisitProcedureRow> procedures;
-    std::string newer_day;
-    read(db, newer_half, 3, procedures, newer_day);
-    older_beside.get();
+    std::vector<visits::VisitProcedureRow> rows;
+    on.each_row(newer ? newer_half : older_half, Params(newer ? 3 : 2, Param(patient_id)), [&](const Row& row) {
+        if (rows.empty()) day = row.get<std::string>(0);
+        rows.push_back(row.as<visits::VisitProcedureRow>());
+    });
+    return rows;
+}
+
+/// The whole list from its halves, what both hold kept once where the newer has it.
+std::vector<visits::VisitProcedureRow> procedures_of(const Db& db, std::int64_t patient_id, ProceduresHalf newer,
+                                                     ProceduresHalf older) {
+    using visits::VisitProcedureRow;
     // The older half reaches up to its day, or holds all where it has none; the newer holds all from its day on.
-    const bool whole = !older.empty() && (older_day.empty() || (!procedures.empty() && older_day >= newer_day));
+    const bool whole = !older.rows.empty() && (older.day.empty() || (!newer.rows.empty() && older.day >= newer.day));
     if (!whole)
         return db.all<VisitProcedureRow>(
             fmt::format("{} {}", visits::visit_procedure_row_select, visits::visit_procedure_rows_of_patient),
             patient_id);
-    // What both halves hold is kept once, where the newer has it.
-    std::unordered_set<std::int64_t> newer;
-    for (const VisitProcedureRow& row : procedures) newer.insert(row.id);
-    procedures.reserve(procedures.size() + older.size());
-    for (VisitProcedureRow& row : older)
-        if (!newer.contains(row.id)) procedures.push_back(std::move(row));
+    std::unordered_set<std::int64_t> in_newer;
+    for (const VisitProcedureRow& row : newer.rows) in_newer.insert(row.id);
+    std::vector<VisitProcedureRow> procedures = std::move(newer.rows);
+    procedures.reserve(procedures.size() + older.rows.size());
+    for (VisitProcedureRow& row : older.rows)
+        if (!in_newer.contains(row.id)) procedures.push_back(std::move(row));
     return procedures;
 }
 
@@ -125,10 +128,14 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     // The lists depend on none of each other: each group of reads goes on a connection of its own where the pool has
     // one free at once, so that a card waits for its longest group rather than for every list one after another; no
     // group waits for more trips than the command's own connection. Each group fills only its own lists of the card.
-    // The procedures take longer than the visits with their material: a group of their own, itself in two where the
-    // list is long, and the material another.
-    const auto procedures = [&](const Db& on) {
-        read_list(patient_id, card.procedures, [&] { return load_procedures(on, patient_id); });
+    // The procedures take longer than the visits with their material: two groups of their own, one for each half,
+    // and the material another.
+    ProceduresHalf newer_procedures, older_procedures;
+    const auto procedures_from = [&](bool newer) {
+        return [&, newer](const Db& on) {
+            ProceduresHalf& half = newer ? newer_procedures : older_procedures;
+            read_list(patient_id, half.rows, [&] { return read_half(on, patient_id, newer, half.day); });
+        };
     };
     const auto visits_and_diagnoses = [&](const Db& on) {
         rows_of(on, card.visits, visits::visit_row_select, visits::visit_rows_of_patient);
@@ -155,7 +162,8 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
         read_list(patient_id, card.gravidities, [&] { return patients::load_pregnancies(on, patient_id); });
         read_list(patient_id, card.dental_cross, [&] { return patients::load_dental_cross(on, patient_id); });
     };
-    std::future<void> procedures_beside = read_beside(db, procedures);
+    std::future<void> newer_procedures_beside = read_beside(db, procedures_from(true));
+    std::future<void> older_procedures_beside = read_beside(db, procedures_from(false));
     std::future<void> visits_beside = read_beside(db, visits_and_diagnoses);
     std::future<void> material_beside = read_beside(db, material);
     std::future<void> prescriptions_beside = read_beside(db, prescriptions_and_vaccinations);
@@ -177,7 +185,10 @@ PatientClinicalCard load_clinical_card(const Db& db, std::int64_t patient_id) {
     bool filled = false;
     failure_of([&] { filled = fill_missing_document_contents(db, card.documents); });
     if (filled) read_list(patient_id, card.documents, documents);
-    procedures_beside.get();
+    newer_procedures_beside.get();
+    older_procedures_beside.get();
+    read_list(patient_id, card.procedures,
+              [&] { return procedures_of(db, patient_id, std::move(newer_procedures), std::move(older_procedures)); });
     visits_beside.get();
     material_beside.get();
     prescriptions_beside.get();
