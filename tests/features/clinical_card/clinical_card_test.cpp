@@ -386,6 +386,43 @@ TEST_F(ClinicalCard, ListsTheOtherRecordsOfThePatientOnly) {
                                   {"workInjury", false}}));
 }
 
+TEST_F(ClinicalCard, ListsALongCardsProceduresWholeAndInTheirOrder) {
+    // A long list is read in two overlapping halves, each from a day: days shared across both days, procedures without
+    // a date, a day among the undated, lists too short for one day or both, a list of one day, and another patient's
+    // procedures beside.
+    struct Case {
+        int dated;
+        int undated;
+        int days;
+    };
+    for (const Case& each : {Case{1000, 20, 13}, Case{960, 0, 13}, Case{900, 80, 13}, Case{860, 0, 13}, Case{40, 3, 13},
+                             Case{0, 5, 13}, Case{0, 0, 13}, Case{1000, 0, 1}}) {
+        const std::int64_t owner = add_patient("Dlouhá", "");
+        const std::int64_t other = add_patient("Jiná", "");
+        const std::int64_t visit = db.insert("navstevy", {{"pacient_id", owner}, {"datum", "2024-03-02"}});
+        db.execute(
+            "INSERT INTO ambulantni_vykony (pacient_id, navsteva_id, datum, kod_vykonu) SELECT ?, IF(seq % 5 "
+            "= 0, ?, NULL), '2024-01-01' + INTERVAL (seq * 7 % ?) DAY, '01021' FROM seq_1_to_1000 WHERE seq "
+            "<= ?",
+            owner, visit, each.days, each.dated);
+        db.execute(
+            "INSERT INTO ambulantni_vykony (pacient_id, datum, kod_vykonu) SELECT ?, NULL, '01022' FROM "
+            "seq_1_to_100 WHERE seq <= ?",
+            owner, each.undated);
+        db.execute(
+            "INSERT INTO ambulantni_vykony (pacient_id, datum, kod_vykonu) SELECT ?, '2024-01-05', '01021' FROM "
+            "seq_1_to_50",
+            other);
+        const json reply = card(owner);
+        std::vector<std::int64_t> listed;
+        for (const json& procedure : reply["procedures"]) listed.push_back(procedure["id"]);
+        EXPECT_EQ(listed, db.all<std::int64_t>("SELECT CAST(id AS SIGNED) FROM ambulantni_vykony WHERE pacient_id = ? "
+                                               "ORDER BY datum DESC, id DESC",
+                                               owner))
+            << each.dated << " dated over " << each.days << " days, " << each.undated << " without a date";
+    }
+}
+
 TEST_F(ClinicalCard, LinksOrphanResultsOnlyWhenTheNumberIsThePatientsAlone) {
     const auto orphan = [&](const char* number) {
         return db.insert("laborator_vysledky", {{"rodne_cislo", number}, {"vysledek_text", number}});
