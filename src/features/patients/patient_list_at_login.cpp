@@ -18,9 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Far longer than the page takes from the login's answer to asking for the list. A list asked later is read anew,
-/// so that none is shown older than the ask by more than the login's check took.
-constexpr auto taken_within = std::chrono::seconds(2);
+/// The page asks for the list as soon as the login's answer comes, far sooner than this even on a busy machine. A list
+/// asked for later after the login held is read anew, so that none is shown older than that.
+constexpr auto taken_within = std::chrono::seconds(10);
 
 /// One login's reading of the list, between the thread that reads it and the command that sends it.
 class Reading {
