@@ -15,6 +15,7 @@
 #include "features/patients/documents.h"
 #include "features/patients/patient_card_fields.h"
 #include "features/patients/patient_list.h"
+#include "features/patients/patient_list_at_login.h"
 #include "features/patients/record_counts.h"
 #include "features/patients/sample_patient.h"
 #include "features/printing/print_preview.h"
@@ -71,6 +72,8 @@ std::unique_ptr<AppState> build_app_state(std::vector<std::string> arguments) {
     state->after_connect = patients::ensure_record_counts;
     // Reading the agency's drug list takes a while too; the first keystroke of the prescriptions' search needs it.
     state->read_ahead = codebooks::hold_agency_drugs;
+    // A session's first screen is the patient list: it is read while the login's password is checked.
+    state->read_while_login_checks = patients::read_list_while_login_checks;
     return state;
 }
 

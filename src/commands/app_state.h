@@ -75,6 +75,11 @@ public:
     /// Then, on a thread of its own: reading ahead what a screen will need at once, which nothing waits for.
     std::function<void(const Db&)> read_ahead;
 
+    /// As a login's password is being checked: begins reading, on a connection of its own, what the session's first
+    /// screen asks for at once. What it gives is told whether the login held, that screen following; if not, what was
+    /// read is dropped unseen.
+    std::function<std::function<void(bool held)>(AppState&)> read_while_login_checks;
+
     /// The data mark that the logged-in session began on; empty outside a session. A command of the session refuses
     /// to run once the database holds other data.
     Guarded<std::optional<std::string>> session_data;

@@ -16,9 +16,10 @@ namespace {
 
 // About 10 ms of the page's time to hear; a part costs a round trip, so fewer and larger ones land sooner.
 constexpr std::size_t reply_part_bytes = 1024 * 1024;
-// While the page hears one part the next is already on its way, so that the window's thread passes it on meanwhile;
-// with no more than two sent ahead of the page, the parts never queue up into one long wait for the next frame.
-constexpr int parts_in_flight = 2;
+// While the page hears one part the next two are already on their way: a part's crossing from the window's thread to
+// the page takes longer than the page takes to hear it, and with one only the page waited between parts. With no
+// more than three sent ahead of the page, the parts never queue up into one long wait for the next frame.
+constexpr int parts_in_flight = 3;
 
 }  // namespace
 

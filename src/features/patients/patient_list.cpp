@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "core/text.h"
 #include "db/transaction.h"
+#include "features/patients/patient_list_at_login.h"
 #include "features/patients/record_counts.h"
 #include "features/patients/sample_patient.h"
 
@@ -89,12 +90,12 @@ bool is_card_active(std::string_view card_state) {
     return state != "0" && state != "n" && state != "neaktivní";
 }
 
-std::vector<PatientListRow> get_patients(Call& call) {
-    if (!call.has_database()) return call.state().shared<PatientsWithoutDatabase>().rows.get();
-    const Db db = call.db().on_failure("Chyba dotazu do MariaDB (pacienti): ");
+std::vector<PatientListRow> read_patient_list(const Db& db, const ListPartSink& part,
+                                              const std::function<void(const Db&)>& in_moment) {
     ensure_record_counts(db);
     // All read one moment of the database.
     Transaction snapshot(db);
+    if (in_moment) in_moment(db);
     std::unordered_map<std::int64_t, std::int64_t> running;
     for (const auto& [patient, count] :
          db.all<std::tuple<std::int64_t, std::int64_t>>(running_sick_leaves_query, local_today()))
@@ -137,9 +138,9 @@ std::vector<PatientListRow> get_patients(Call& call) {
     const std::string in_order = fmt::format("{}{}", patient_list_query, in_list_order);
 
     // The rows that the screen shows first are read and sent before the others' counts, which they would otherwise
-    // wait for. Without a page to send them to, or for a short list, the reply is the whole list.
+    // wait for. With nowhere to send them, or for a short list, the reply is the whole list.
     std::string rest = in_order;
-    if (call.can_send_ahead()) {
+    if (part) {
         // One more than go ahead, to know whether the list is longer.
         auto first = db.all<PatientListRow>(fmt::format("{} LIMIT {}", in_order, rows_sent_ahead + 1));
         if (first.size() <= rows_sent_ahead) {
@@ -153,18 +154,32 @@ std::vector<PatientListRow> get_patients(Call& call) {
         for (const auto& patient : first) ids.emplace_back(patient.id);
         read_counts(fmt::format("{} WHERE pacient_id IN ({})", kept_counts_query, marks_for(ids.size())), ids);
         for (auto& patient : first) with_counts(patient);
-        call.send_ahead(first);
+        part(first);
         rest = fmt::format("{} LIMIT 18446744073709551615 OFFSET {}", in_order, rows_sent_ahead);
     }
     read_counts(kept_counts_query, {});
     // The rest goes in parts as it is read, each sent while the server sends the next; the last is the reply.
     std::vector<PatientListRow> rows;
     db.each_row_as_read(rest, {}, [&](const Row& row) {
-        if (rows.size() == rows_per_part && call.send_ahead(rows)) rows.clear();
+        if (rows.size() == rows_per_part && part && part(rows)) {
+            rows.clear();
+            rows.reserve(rows_per_part);
+        }
         with_counts(rows.emplace_back(row.as<PatientListRow>()));
     });
     snapshot.commit();
     return rows;
+}
+
+std::vector<PatientListRow> get_patients(Call& call) {
+    if (!call.has_database()) return call.state().shared<PatientsWithoutDatabase>().rows.get();
+    const Db db = call.db().on_failure(patient_list_failure);
+    // The list read while this session's login was checked, where it is of the data that the session began on.
+    if (call.can_send_ahead())
+        if (auto read = take_list_read_at_login(call)) return std::move(*read);
+    ListPartSink send;
+    if (call.can_send_ahead()) send = [&](std::vector<PatientListRow>& rows) { return call.send_ahead(rows); };
+    return read_patient_list(db, send);
 }
 
 }  // namespace talvoran::patients

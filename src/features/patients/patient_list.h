@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,19 @@ extern const std::string_view running_sick_leaves_query;
 
 /// A card is closed only by the few words that the practice uses for it; anything else, nothing included, is open.
 bool is_card_active(std::string_view card_state);
+
+/// What a failure to read the list begins with.
+inline constexpr char patient_list_failure[] = "Chyba dotazu do MariaDB (pacienti): ";
+
+/// Takes a part of the list as it is read (the first rows, then parts of a few thousand) and says whether it went;
+/// what it takes it may move away.
+using ListPartSink = std::function<bool(std::vector<PatientListRow>& rows)>;
+
+/// The whole register in the list's order, with the counts of each patient's records, read in one moment of `db`.
+/// Where `part` is given, the list goes to it in parts as it is read, and what is returned is the rest; `in_moment`
+/// reads first, in the same moment.
+std::vector<PatientListRow> read_patient_list(const Db& db, const ListPartSink& part,
+                                              const std::function<void(const Db&)>& in_moment = {});
 
 /// The whole register in the list's order, with the counts of each patient's records. Without a database it is the
 /// workstation's list in memory.

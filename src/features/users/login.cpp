@@ -1,6 +1,7 @@
 #include "features/users/login.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/text.h"
 #include "crypto/passwords.h"
@@ -94,11 +95,13 @@ bool reach_database(Call& call) {
     return call.has_database();
 }
 
-/// The login judged by the accounts of the data that `db` holds now.
+/// The login judged by the accounts of the data that `db` holds now. `checking` is called as an account's password is
+/// about to be checked.
 LoginResult admitted(const Db& db, const std::string& name, const std::string& typed,
-                     std::optional<std::int64_t> workplace_id) {
+                     std::optional<std::int64_t> workplace_id, const std::function<void()>& checking) {
     const auto account = find_login_account(db.on_failure("Chyba ověření uživatele v databázi: "), name);
     if (!account) fail("Neplatné uživatelské jméno nebo heslo.");
+    checking();
     const PasswordVerdict verdict = verify_user_password(typed, account->password_hash);
     if (verdict == PasswordVerdict::refused) fail("Neplatné uživatelské jméno nebo heslo.");
     if (verdict == PasswordVerdict::accepted_from_clear_text) {
@@ -143,6 +146,37 @@ LoginResult admitted(const Db& db, const std::string& name, const std::string& t
     return result;
 }
 
+/// The session begun on the data whose accounts admit the login.
+LoginResult begin_session(Call& call, const std::string& name, const std::string& typed,
+                          std::optional<std::int64_t> workplace_id, const std::function<void()>& checking) {
+    const Db db = call.db();
+
+    const Db checked = db.on_failure("Chyba ověření uživatele v databázi: ");
+    // The accounts are not read behind a swap that waits for the practice's tables.
+    refuse_while_swap_waits(checked);
+    // The mark of the data whose accounts are read; a restore's swap that waits, or a take-over that commits, may
+    // replace them before the session begins.
+    std::optional<std::string> read_on = stored_data_generation(checked);
+    LoginResult result = admitted(db, name, typed, workplace_id, checking);
+    // From here on a command of this session runs only while the database holds the data it began on, and the
+    // login is judged by their accounts.
+    for (int replaced = 0;; ++replaced) {
+        const std::string data = data_generation(checked);
+        if (read_on == data) {
+            call.state().session_data.change([&](std::optional<std::string>& began_on) { began_on = data; });
+            return result;
+        }
+        if (replaced == 3) fail_as(RefusalKind::data_replaced, data_replaced);
+        read_on = data;
+        if (const auto refused = failure_of([&] { result = admitted(db, name, typed, workplace_id, checking); })) {
+            fail(
+                "Data databáze během přihlášení nahradila jiná stanice (obnovou ze zálohy nebo převzetím dat staršího "
+                "programu) a nová data toto přihlášení nepřijímají: {}",
+                *refused);
+        }
+    }
+}
+
 }  // namespace
 
 LoginResult login_user(Call& call, std::string username, std::string password,
@@ -154,31 +188,21 @@ LoginResult login_user(Call& call, std::string username, std::string password,
         fail(
             "Databáze MariaDB není připojena. Nejprve prosím dokončete instalaci lokální MariaDB nebo nastavte "
             "připojení k hlavnímu počítači v síti LAN.");
-    const Db db = call.db();
-
-    const Db checked = db.on_failure("Chyba ověření uživatele v databázi: ");
-    // The accounts are not read behind a swap that waits for the practice's tables.
-    refuse_while_swap_waits(checked);
-    // The mark of the data whose accounts are read; a restore's swap that waits, or a take-over that commits, may
-    // replace them before the session begins.
-    std::optional<std::string> read_on = stored_data_generation(checked);
-    LoginResult result = admitted(db, name, typed, workplace_id);
-    // From here on a command of this session runs only while the database holds the data it began on, and the
-    // login is judged by their accounts.
-    for (int replaced = 0;; ++replaced) {
-        const std::string data = data_generation(checked);
-        if (read_on == data) {
-            call.state().session_data.change([&](std::optional<std::string>& began_on) { began_on = data; });
-            return result;
-        }
-        if (replaced == 3) fail_as(RefusalKind::data_replaced, data_replaced);
-        read_on = data;
-        if (const auto refused = failure_of([&] { result = admitted(db, name, typed, workplace_id); })) {
-            fail(
-                "Data databáze během přihlášení nahradila jiná stanice (obnovou ze zálohy nebo převzetím dat staršího "
-                "programu) a nová data toto přihlášení nepřijímají: {}",
-                *refused);
-        }
+    // Where the page hears lists in parts, what its first screen shows is read while the password is checked; it
+    // is kept only once the login holds and that screen follows, and dropped unseen otherwise.
+    std::function<void(bool held)> first_screen;
+    const auto checking = [&] {
+        if (!first_screen && call.can_send_ahead() && call.state().read_while_login_checks)
+            first_screen = call.state().read_while_login_checks(call.state());
+    };
+    try {
+        LoginResult result = begin_session(call, name, typed, workplace_id, checking);
+        // A password that must be changed first has the list read once it is.
+        if (first_screen) first_screen(!result.must_change_password);
+        return result;
+    } catch (...) {
+        if (first_screen) first_screen(false);
+        throw;
     }
 }
 

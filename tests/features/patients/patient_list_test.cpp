@@ -1,4 +1,5 @@
 #include "features/patients/patient_list.h"
+#include "crypto/passwords.h"
 #include "features/patients/sample_patient.h"
 #include "records/writer.h"
 #include "support/command_test.h"
@@ -169,6 +170,54 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
         "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4250) "
         "SELECT CONCAT('Pacient', LPAD(5000 - i, 5, '0')), 'Jan', '', '111' FROM n");
     check(4350, {100, 2000, 2000});
+}
+
+// The window's first screen after a login is the list: it is read while the password is checked, and the first ask
+// once the login holds gets it, in the parts of a list read then. A refused login leaves nothing of it to be had.
+TEST_F(PatientListTest, TheListReadWhileTheLoginIsCheckedGoesOnlyToTheFirstAskOnceTheLoginHolds) {
+    db.execute("SET SESSION max_recursive_iterations = 5000");
+    db.execute(
+        "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod) "
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4350) "
+        "SELECT CONCAT('Pacient', LPAD(i, 5, '0')), 'Jan', '', '111' FROM n");
+    db.execute("UPDATE uzivatele SET password_hash = ? WHERE username = 'talvoran'", hash_user_password("heslo"));
+    const std::vector<std::string> read{"id", "lastName"};
+    // As the window asks: its parts' sizes, and the list that they and the reply make.
+    const auto in_window = [&](std::string_view command, const json& arguments) {
+        std::vector<std::size_t> sizes;
+        json together = json::array();
+        const Reply reply = workstation.dispatcher().run(
+            command, arguments.dump(),
+            [&](std::string part) {
+                const json rows = objects_of_rows(part);
+                sizes.push_back(rows.size());
+                for (const json& row : rows) together.push_back(row);
+            },
+            true, command == "get_patients" ? read : std::vector<std::string>{});
+        EXPECT_TRUE(reply.ok || command == "login_user") << reply.text;
+        if (reply.ok && command == "get_patients")
+            for (const json& row : objects_of_rows(reply.text)) together.push_back(row);
+        return std::tuple{reply.ok, sizes, together};
+    };
+    const auto first_name = [](const json& list) { return list.front()["lastName"].get<std::string>(); };
+
+    // Refused: whatever it read is dropped, and the list asked after the next login is read then.
+    EXPECT_FALSE(std::get<0>(in_window("login_user", {{"username", "talvoran"}, {"password", "jine"}})));
+    workstation.state().background.wait();
+    add_patient("Adam");
+    log_in(workstation);
+    EXPECT_EQ(first_name(std::get<2>(in_window("get_patients", json::object()))), "Adam");
+
+    // Held: the first ask gets the list of the login's moment, the next one the list as it is then.
+    json whole = call("get_patients");
+    for (json& row : whole) row = {{"id", row["id"]}, {"lastName", row["lastName"]}};
+    EXPECT_TRUE(std::get<0>(in_window("login_user", {{"username", "talvoran"}, {"password", "heslo"}})));
+    workstation.state().background.wait();
+    db.execute("DELETE FROM pacienti WHERE prijmeni = 'Adam'");
+    const auto [ok, sizes, listed] = in_window("get_patients", json::object());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{100, 2000, 2000}));
+    EXPECT_EQ(listed, whole);
+    EXPECT_EQ(first_name(std::get<2>(in_window("get_patients", json::object()))), "Pacient00001");
 }
 
 TEST_F(PatientListTest, ReadsNoFieldThatItsRowsLack) {

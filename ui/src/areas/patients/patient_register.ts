@@ -13,8 +13,8 @@ export type PatientListRow = Pick<Reply<'get_patients'>[number], (typeof readFie
 
 /// A row with the text that a search looks in.
 export interface PatientEntry {
-    row: PatientListRow;
-    key: string;
+    readonly row: PatientListRow;
+    readonly key: string;
 }
 
 export interface PatientRegister {
@@ -50,27 +50,42 @@ function foldedName(text: string, names: FoldedNames): string {
     return found;
 }
 
-const entryOf = (row: PatientListRow, names: FoldedNames = new Map()): PatientEntry => ({
-    row,
-    // Joined, not added: the key is then one flat text, not a chain of its pieces, which takes more memory.
-    key: [foldedName(row.lastName, names), ' ', foldedName(row.firstName, names), '|',
-        folded(row.birthNumber.replace('/', ''))].join(''),
-});
+// Joined, not added: the key is then one flat text, not a chain of its pieces, which takes more memory.
+const keyOf = (row: PatientListRow, names: FoldedNames) =>
+    [foldedName(row.lastName, names), ' ', foldedName(row.firstName, names), '|', folded(row.birthNumber.replace('/', ''))].join('');
+
+/// Folded at the first search that looks in it, or while the page is idle once the list is shown: a list that comes
+/// is drawn without waiting for 20,000 names to be folded.
+class Entry implements PatientEntry {
+    private folded: string | undefined;
+    constructor(readonly row: PatientListRow, private readonly names: FoldedNames, folded?: string) {
+        this.folded = folded;
+    }
+    get key(): string {
+        return (this.folded ??= keyOf(this.row, this.names));
+    }
+    /// The key if folded already.
+    get foldedKey(): string | undefined {
+        return this.folded;
+    }
+}
+
+const entryOf = (row: PatientListRow, names: FoldedNames = new Map()): Entry => new Entry(row, names);
 
 /// What one asking folds with: the names folded so far, and the list held when it asked, whose row of the same name
 /// and birth number lends its folded text.
 class Folding {
     private readonly names: FoldedNames = new Map();
-    private readonly held: PatientEntry[];
+    private readonly held: Entry[];
     /// Where the held list goes on: the new list holds its rows in the same order, but for those added or gone since.
     private next = 0;
     private placeOf: Map<number, number> | null = null;
 
     constructor(held: PatientEntry[] | null) {
-        this.held = held ?? [];
+        this.held = (held ?? []) as Entry[];
     }
 
-    entry(row: PatientListRow): PatientEntry {
+    entry(row: PatientListRow): Entry {
         if (this.held[this.next]?.row.id !== row.id) {
             // Made only once the two lists part, not while the held one is being drawn.
             this.placeOf ??= new Map(this.held.map((entry, at) => [entry.row.id, at]));
@@ -81,7 +96,7 @@ class Folding {
         if (was?.row.id !== row.id) return entryOf(row, this.names);
         ++this.next;
         const same = was.row.lastName === row.lastName && was.row.firstName === row.firstName && was.row.birthNumber === row.birthNumber;
-        return same ? { row, key: was.key } : entryOf(row, this.names);
+        return new Entry(row, this.names, same ? was.foldedKey : undefined);
     }
 }
 
@@ -99,21 +114,24 @@ function publish(next: PatientRegister) {
 }
 
 // Folding 20,000 names takes tens of milliseconds: a row whose name and birth number are those of the list held keeps
-// its folded text, and the work gives way to the next frame whenever it has run for a few milliseconds.
+// its folded text, and the rest are folded while the page is idle, giving way whenever a frame or a task waits.
 const foldStep = 500;
-const foldFor = 8;
 
-async function entriesOf(rows: PatientListRow[], folding: Folding): Promise<PatientEntry[]> {
-    const entries: PatientEntry[] = new Array(rows.length);
-    let since = performance.now();
-    for (let at = 0; at < rows.length; ++at) {
-        if (at % foldStep === 0 && performance.now() - since > foldFor) {
-            await new Promise((next) => setTimeout(next, 0));
-            since = performance.now();
-        }
-        entries[at] = folding.entry(rows[at]!);
+function foldWhenIdle(entries: PatientEntry[], ask: number) {
+    // Without idle callbacks (the component tests' document) they are folded at once.
+    if (typeof requestIdleCallback !== 'function') {
+        for (const entry of entries) void entry.key;
+        return;
     }
-    return entries;
+    let at = 0;
+    const fold = (deadline: IdleDeadline) => {
+        // A newer list, or the next person's, folds its own.
+        if (ask !== asked) return;
+        while (at < entries.length && deadline.timeRemaining() > 1)
+            for (const end = Math.min(entries.length, at + foldStep); at < end; ++at) void entries[at]!.key;
+        if (at < entries.length) requestIdleCallback(fold);
+    };
+    requestIdleCallback(fold);
 }
 
 /// Asks for the whole register, unless an asking is already under way.
@@ -138,9 +156,10 @@ export async function refreshPatients(): Promise<void> {
     try {
         const rows = await invokeInParts('get_patients', readFields, hear);
         // The parts heard are the list's first rows, already folded.
-        const entries = heard.concat(await entriesOf(rows.slice(heard.length), folding));
+        const entries = heard.concat(rows.slice(heard.length).map((row) => folding.entry(row)));
         if (ask !== asked) return;
         publish({ entries: written.reduce((all, write) => write(all), entries), refreshing: false, partial: false, error: '' });
+        foldWhenIdle(entries, ask);
     } catch (failure) {
         if (ask !== asked) return;
         publish({ ...register, entries: first ? null : register.entries, refreshing: false, partial: false, error: errorText(failure) });
