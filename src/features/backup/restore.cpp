@@ -18,6 +18,7 @@
 #include "core/failure.h"
 #include "core/plural.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "crypto/hashes.h"
 #include "crypto/random.h"
 #include "db/data_generation.h"
@@ -31,6 +32,7 @@
 #include "features/backup/client_feed.h"
 #include "features/backup/dump_reader.h"
 #include "features/backup/dump_survey.h"
+#include "features/backup/inspection.h"
 #include "features/backup/server_causes.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/account.h"
@@ -1227,7 +1229,8 @@ struct RestoreNotes {
 /// Gives the practice's database the program's tables with the dump's rows, brought to the newest schema, or fails
 /// with the database as it was.
 RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLogin& login, const fs::path& client,
-                            const ZipReader& archive, const std::string& entry, const std::string& zip_path) {
+                            const ZipReader& archive, const std::string& entry, const std::string& zip_path,
+                            bool newest_expected) {
     const ReadingBounds bounds = on_failure(restore_failed, [&] { return reading_bounds(db); });
     RestoreNotes notes;
     // No restore runs beside this one: what one left, wherever it was begun, is closed first, as its station's next
@@ -1295,8 +1298,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
         refuse(restore_failed, *begun);
     }
 
-    // The tables are the program's, as its schema of the dump's version has them; the dump brings rows. Those of the
-    // newest version, which most backups are of, are made while the archive is read: none of the dump's statements
+    // The tables are the program's, as its schema of the dump's version has them; the dump brings rows. Where the
+    // newest version is expected, its tables are made while the archive is read: none of the dump's statements
     // reaches a client before the whole dump is read and taken.
     std::optional<DumpSurvey> surveyed;
     std::optional<StepFailure> unread;
@@ -1304,14 +1307,17 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     std::exception_ptr unexpected;
     std::exception_ptr unexpected_in_making;
     {
-        const std::jthread making([&] {
-            try {
-                unmade = step_failure(temporary,
-                                      [&] { state.create_schema(connection_to(in_loaded), newest_schema_version); });
-            } catch (...) {
-                unexpected_in_making = std::current_exception();
-            }
-        });
+        std::optional<std::jthread> making;
+        if (newest_expected) {
+            making.emplace([&] {
+                try {
+                    unmade = step_failure(
+                        temporary, [&] { state.create_schema(connection_to(in_loaded), newest_schema_version); });
+                } catch (...) {
+                    unexpected_in_making = std::current_exception();
+                }
+            });
+        }
         try {
             unread = step_failure(temporary, [&] {
                 surveyed.emplace(survey_dump(archive, entry, bounds, [&](const std::string& table) {
@@ -1336,8 +1342,8 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
     JournalRows journal;
     if (const auto judged = step_failure(temporary, [&] {
             notes.version = dump_schema_version(loader, client, names.loaded, survey);
-            if (notes.version.version != newest_schema_version) {
-                drop_tables_of(db, names.loaded);
+            if (!newest_expected || notes.version.version != newest_schema_version) {
+                if (newest_expected) drop_tables_of(db, names.loaded);
                 state.create_schema(connection_to(in_loaded), notes.version.version);
             }
             prepare_data_generation(db, names.loaded);
@@ -1558,6 +1564,9 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
                 }
             }))
             fail_unchanged("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
+        // A backup that this version of the program made is of its newest schema, as the dump's journal then says.
+        const auto manifest = manifest_of(*archive, archive->names());
+        const bool newest_expected = manifest && manifest->app_version == program_version;
         const Db db = restore_connection(login);
         const NamedLock whole_database(db, std::string(whole_database_lock), whole_database_lock_wait);
         // Another station's restore or take-over may have replaced the data while this one waited for the lock: a
@@ -1576,7 +1585,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
                             unmarked->detail),
                 left_as_it_was(unmarked->kind));
         }
-        notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path);
+        notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path, newest_expected);
         // Columns and tables that upkeep added may be missing from the dump.
         if (own) own->forget_upkeep();
     }
