@@ -20,17 +20,6 @@ std::string base_name(const std::string& entry) {
     return slash == std::string::npos ? entry : entry.substr(slash + 1);
 }
 
-std::optional<DbBackupManifest> manifest_of(const ZipReader& reader, const std::vector<std::string>& names) {
-    for (const auto& name : names) {
-        if (!equals_ignore_case(base_name(name), manifest_entry)) continue;
-        std::optional<std::string> text;
-        failure_of([&] { text = reader.read_small(name, manifest_limit); });
-        if (!text || !is_valid_utf8(*text)) return std::nullopt;
-        return try_from_json_text<DbBackupManifest>(without_byte_order_marks(*text));
-    }
-    return std::nullopt;
-}
-
 fs::path start_folder(const std::optional<std::string>& default_dir) {
     if (!default_dir) return {};
     const std::string folder = trim(*default_dir);
@@ -43,6 +32,17 @@ std::optional<std::string> chosen(const std::optional<fs::path>& path) {
 }
 
 }  // namespace
+
+std::optional<DbBackupManifest> manifest_of(const ZipReader& reader, const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+        if (!equals_ignore_case(base_name(name), manifest_entry)) continue;
+        std::optional<std::string> text;
+        failure_of([&] { text = reader.read_small(name, manifest_limit); });
+        if (!text || !is_valid_utf8(*text)) return std::nullopt;
+        return try_from_json_text<DbBackupManifest>(without_byte_order_marks(*text));
+    }
+    return std::nullopt;
+}
 
 DbBackupInspection inspect_backup_zip(Call& call, const std::string& zip_path_text) {
     const std::string zip_path = trim(zip_path_text);

@@ -7,6 +7,7 @@
 
 #include "commands/call.h"
 #include "features/backup/backup.h"
+#include "features/backup/zip_archive.h"
 
 namespace talvoran::backup {
 
@@ -31,6 +32,9 @@ struct DbBackupInspection {
         f.field("tablesNotInBackup", tables_not_in_backup);
     }
 };
+
+/// The manifest among the archive's entries, where it is one that the program reads.
+std::optional<DbBackupManifest> manifest_of(const ZipReader& reader, const std::vector<std::string>& names);
 
 /// Names the dump inside, reads the manifest and judges the dump as the restore would, without unpacking it to
 /// disk; works without a connection, and with one names what the restore would empty.

@@ -18,6 +18,7 @@
 #include "core/failure.h"
 #include "core/plural.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "crypto/hashes.h"
 #include "crypto/random.h"
 #include "db/data_generation.h"
@@ -31,6 +32,7 @@
 #include "features/backup/client_feed.h"
 #include "features/backup/dump_reader.h"
 #include "features/backup/dump_survey.h"
+#include "features/backup/inspection.h"
 #include "features/backup/server_causes.h"
 #include "features/backup/zip_archive.h"
 #include "features/connection/account.h"
@@ -882,31 +884,45 @@ struct DumpVersion {
     bool told = false;
 };
 
-/// Runs the program's text of a dump's statements in `database` through the loading client, or fails with what the
-/// client said.
-void run_loading_client(const Loader& loader, const fs::path& client, const std::string& database,
-                        std::string_view text) {
-    // A line buffer of the journal's bound: no line of it is longer.
-    platform::Process loading(loading_client(loader.login, client, database, "32M"));
-    const bool taken = loading.write_input(text);
-    const platform::Outcome outcome = loading.finish();
-    if (!taken || !outcome.succeeded()) throw StepRefused(client_failure(outcome, {}));
+/// The dump's journal as the server reads it: its statements go into a temporary journal of the client's session,
+/// which stands in for the database's own, so that they change nothing of it, and the server says the newest
+/// version. The client stops at its first failing statement.
+struct JournalReading {
+    platform::Outcome outcome;
+    bool succeeded = false;
+    std::optional<std::int64_t> newest;
+};
+
+JournalReading read_journal(platform::Program reading, const std::string& journal) {
+    reading.arguments.insert(reading.arguments.end() - 2, {"--batch", "--skip-column-names"});
+    std::string text =
+        replace_all(migration_journal_definition(), "CREATE TABLE IF NOT EXISTS", "CREATE TEMPORARY TABLE");
+    text += ";\n" + journal + "SELECT COALESCE(MAX(`verze`), 'NULL') FROM `db_migrace`;\n";
+    platform::Process run(reading);
+    const bool taken = run.write_input(text);
+    JournalReading read{.outcome = run.finish()};
+    read.succeeded = taken && read.outcome.succeeded();
+    if (!read.succeeded) return read;
+    const std::string said = trim(bytes_to_text_lossy(read.outcome.output));
+    std::int64_t number = 0;
+    if (said != "NULL" &&
+        std::from_chars(said.data(), said.data() + said.size(), number).ptr == said.data() + said.size())
+        read.newest = number;
+    return read;
 }
 
 DumpVersion judged_version(std::optional<std::int64_t> newest);
 
-/// The dump's journal read as the server reads it: its rows go into a journal of the program's own in the database
-/// that the restore loads into, and the server says the version. A dump without a journal, or with none above 0,
-/// is taken at the newest version, whose columns the dump is then held to.
-DumpVersion dump_schema_version(const Loader& loader, const fs::path& client, const ClientLogin& in_loaded,
+/// The dump's journal read as the server reads it, in the database that the restore loads into, by the account
+/// that loads it. A dump without a journal, or with none above 0, is taken at the newest version, whose columns the
+/// dump is then held to.
+DumpVersion dump_schema_version(const Loader& loader, const fs::path& client, const std::string& loaded,
                                 const DumpSurvey& survey) {
     if (survey.journal.empty()) return {};
-    const Db loaded = connection_to(in_loaded);
-    loaded.execute(migration_journal_definition());
-    run_loading_client(loader, client, in_loaded.database, survey.journal);
-    const auto newest = loaded.one<std::optional<std::int64_t>>("SELECT MAX(`verze`) FROM `db_migrace`");
-    loaded.execute("DROP TABLE `db_migrace`");
-    return judged_version(newest);
+    // A line buffer of the journal's bound: no line of it is longer.
+    const JournalReading read = read_journal(loading_client(loader.login, client, loaded, "32M"), survey.journal);
+    if (!read.succeeded) throw StepRefused(client_failure(read.outcome, {}));
+    return judged_version(read.newest);
 }
 
 /// The highest version of the journal, as the server gave it, judged.
@@ -923,6 +939,15 @@ DumpVersion judged_version(std::optional<std::int64_t> newest) {
                      [&](const SchemaMigration& migration) { return migration.version == *newest; }))
         fail("záloha uvádí schéma databáze v{}, které žádná verze programu neměla", *newest);
     return {.version = static_cast<unsigned>(*newest), .told = true};
+}
+
+/// The tables that the program made in `loaded`, which the restore made, all but its mark: those of an older schema
+/// are made in their place.
+void drop_tables_of(const Db& db, const std::string& loaded) {
+    std::vector<std::string> tables;
+    for (const std::string& table : tables_of(db, loaded))
+        tables.push_back(backticked(loaded) + "." + backticked(table));
+    if (!tables.empty()) db.execute("DROP TABLE " + join(tables, ", "));
 }
 
 /// A dump may name only the program's own tables and their columns, as the schema of its version has them.
@@ -1204,14 +1229,9 @@ struct RestoreNotes {
 /// Gives the practice's database the program's tables with the dump's rows, brought to the newest schema, or fails
 /// with the database as it was.
 RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLogin& login, const fs::path& client,
-                            const ZipReader& archive, const std::string& entry, const std::string& zip_path) {
+                            const ZipReader& archive, const std::string& entry, const std::string& zip_path,
+                            bool newest_expected) {
     const ReadingBounds bounds = on_failure(restore_failed, [&] { return reading_bounds(db); });
-    const DumpSurvey survey = survey_dump(
-        archive, entry, bounds, [&](const std::string& table) { return columns_of(db, login.database, table); });
-    if (survey.stopped.damage)
-        fail_unchanged("{}{} {}", unpacking_failed, sentence(*survey.stopped.damage), left_unchanged);
-    if (survey.stopped.refusal)
-        fail_unchanged("{}{} {}", restore_failed, sentence(*survey.stopped.refusal), left_unchanged);
     RestoreNotes notes;
     // No restore runs beside this one: what one left, wherever it was begun, is closed first, as its station's next
     // start would close it.
@@ -1268,16 +1288,64 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
                                   failure.detail),
                       left_as_it_was(failure.kind));
     };
-    JournalRows journal;
     // From here on, every way out removes the account made for loading.
     if (const auto begun = step_failure(temporary, [&] {
             db.execute("SET SESSION lock_wait_timeout = 60, FOREIGN_KEY_CHECKS = 0");
             refuse_databases_of_others(db, login.database, names);
             others_checked = true;
             create_restore_database(db, names.loaded, created, mark);
-            notes.version = dump_schema_version(loader, client, in_loaded, survey);
-            // The tables are the program's, as its schema of the dump's version has them; the dump brings rows.
-            state.create_schema(connection_to(in_loaded), notes.version.version);
+        })) {
+        refuse(restore_failed, *begun);
+    }
+
+    // The tables are the program's, as its schema of the dump's version has them; the dump brings rows. Where the
+    // newest version is expected, its tables are made while the archive is read: none of the dump's statements
+    // reaches a client before the whole dump is read and taken.
+    std::optional<DumpSurvey> surveyed;
+    std::optional<StepFailure> unread;
+    std::optional<StepFailure> unmade;
+    std::exception_ptr unexpected;
+    std::exception_ptr unexpected_in_making;
+    {
+        std::optional<std::jthread> making;
+        if (newest_expected) {
+            making.emplace([&] {
+                try {
+                    unmade = step_failure(
+                        temporary, [&] { state.create_schema(connection_to(in_loaded), newest_schema_version); });
+                } catch (...) {
+                    unexpected_in_making = std::current_exception();
+                }
+            });
+        }
+        try {
+            unread = step_failure(temporary, [&] {
+                surveyed.emplace(survey_dump(archive, entry, bounds, [&](const std::string& table) {
+                    return columns_of(db, login.database, table);
+                }));
+            });
+        } catch (...) {
+            unexpected = std::current_exception();
+        }
+    }
+    if (!unexpected) unexpected = unexpected_in_making;
+    if (unexpected) {
+        undo();
+        std::rethrow_exception(unexpected);
+    }
+    if (unread) refuse(restore_failed, *unread);
+    const DumpSurvey& survey = *surveyed;
+    if (survey.stopped.damage) refuse(unpacking_failed, {*survey.stopped.damage});
+    if (survey.stopped.refusal) refuse(restore_failed, {*survey.stopped.refusal});
+    if (unmade) refuse(restore_failed, *unmade);
+
+    JournalRows journal;
+    if (const auto judged = step_failure(temporary, [&] {
+            notes.version = dump_schema_version(loader, client, names.loaded, survey);
+            if (!newest_expected || notes.version.version != newest_schema_version) {
+                if (newest_expected) drop_tables_of(db, names.loaded);
+                state.create_schema(connection_to(in_loaded), notes.version.version);
+            }
             prepare_data_generation(db, names.loaded);
             refuse_what_the_program_lacks(db, names.loaded, survey);
             refuse_keys_into_program_tables(db, login.database, names.loaded);
@@ -1285,7 +1353,7 @@ RestoreNotes replace_tables(const Db& db, const AppState& state, const ClientLog
             journal = journal_of(db, names.loaded);
             db.execute(fmt::format("DELETE FROM {}.`db_migrace`", backticked(names.loaded)));
         })) {
-        refuse(restore_failed, *begun);
+        refuse(restore_failed, *judged);
     }
 
     std::optional<platform::Process> loading;
@@ -1454,27 +1522,13 @@ std::optional<Detailed> journal_refusal(const AppState& state, const DumpSurvey&
     // Without the client no restore runs, and it says so itself.
     if (!client) return std::nullopt;
     const ClientLogin login = client_login(state);
-    // The journal's own statements name no database: in a session whose temporary journal stands in for the
-    // practice's, they change nothing of the practice. The client stops at its first failing statement.
-    std::string text =
-        replace_all(migration_journal_definition(), "CREATE TABLE IF NOT EXISTS", "CREATE TEMPORARY TABLE");
-    text += ";\n" + survey.journal + "SELECT COALESCE(MAX(`verze`), 'NULL') FROM `db_migrace`;\n";
-    platform::Program reading = loading_client(login, *client, login.database, "32M");
-    reading.arguments.insert(reading.arguments.end() - 2, {"--batch", "--skip-column-names"});
-    platform::Process run(reading);
-    const bool taken = run.write_input(text);
-    const platform::Outcome outcome = run.finish();
-    if (!taken || !outcome.succeeded()) {
-        const StepFailure failed = client_failure(outcome, {});
+    // The journal's own statements name no database: they change nothing of the practice.
+    const JournalReading read = read_journal(loading_client(login, *client, login.database, "32M"), survey.journal);
+    if (!read.succeeded) {
+        const StepFailure failed = client_failure(read.outcome, {});
         return with_detail(fmt::format("{} {}", sentence(failed.cause), left_unchanged), failed.detail);
     }
-    const std::string said = trim(bytes_to_text_lossy(outcome.output));
-    std::optional<std::int64_t> newest;
-    std::int64_t number = 0;
-    if (said != "NULL" &&
-        std::from_chars(said.data(), said.data() + said.size(), number).ptr == said.data() + said.size())
-        newest = number;
-    const auto refused = failure_of([&] { judged_version(newest); });
+    const auto refused = failure_of([&] { judged_version(read.newest); });
     if (!refused) return std::nullopt;
     return Detailed{fmt::format("{} {}", sentence(*refused), left_unchanged), {}};
 }
@@ -1510,6 +1564,9 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
                 }
             }))
             fail_unchanged("{}{} {}", unpacking_failed, sentence(*damaged), left_unchanged);
+        // A backup that this version of the program made is of its newest schema, as the dump's journal then says.
+        const auto manifest = manifest_of(*archive, archive->names());
+        const bool newest_expected = manifest && manifest->app_version == program_version;
         const Db db = restore_connection(login);
         const NamedLock whole_database(db, std::string(whole_database_lock), whole_database_lock_wait);
         // Another station's restore or take-over may have replaced the data while this one waited for the lock: a
@@ -1528,7 +1585,7 @@ DbRestoreResult restore_backup_zip(Call& call, const std::string& zip_path_text)
                             unmarked->detail),
                 left_as_it_was(unmarked->kind));
         }
-        notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path);
+        notes = replace_tables(db, call.state(), login, *client, *archive, *entry, zip_path, newest_expected);
         // Columns and tables that upkeep added may be missing from the dump.
         if (own) own->forget_upkeep();
     }
