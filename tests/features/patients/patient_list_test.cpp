@@ -133,7 +133,10 @@ TEST_F(PatientListTest, SendsTheFirstHundredRowsOfALongerListAheadAndTheRestInPa
         // As the driver takes it, and as the window does, in rows form: the keys, then each row's values, all of them
         // or those of the fields that the page reads.
         const std::vector<std::string> all, read{"note", "id", "lastName"};
-        for (const auto& [rows, keys] : {std::pair{false, all}, std::pair{true, all}, std::pair{true, read}}) {
+        for (const auto& form : {std::pair{false, all}, std::pair{true, all}, std::pair{true, read}}) {
+            // Plain names, which the lambda below may capture.
+            const bool rows = form.first;
+            const std::vector<std::string>& keys = form.second;
             const auto objects_of = [&](const std::string& text) {
                 return rows ? objects_of_rows(text) : json::parse(text);
             };
