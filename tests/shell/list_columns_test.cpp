@@ -447,6 +447,48 @@ TEST_F(FramedWindowListColumnsTest, TheDiarysWeekAndThePatientListsBarHoldTheirT
 
 // The head bar keeps the user's name and the workplace's on a line each, the default account's long name too, cut where
 // room runs out with the whole text in the tooltip, on the page of a framed 1024 x 640 screen and on a large one.
+// A busy day's cell of the month shows as many of its entries as fit whole, each with its patient's lines, and the
+// button for the rest below them, on the page of a framed 1024 x 640 screen and on a large one.
+TEST_F(FramedWindowListColumnsTest, TheMonthsCellShowsABusyDaysEntriesWhole) {
+    const auto program = start();
+    const auto page = attach(column_helpers);
+    set_administrator(*page);
+    log_in(*page);
+    db().execute(
+        "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod, telefon) VALUES "
+        "('Procházková-Veselá', 'Marie', '530718/1234', '111', '+420 603 123 456')");
+    const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
+    for (int hour = 8; hour < 16; ++hour)
+        page->evaluate(fmt::format(
+            "talvoran.invoke('save_calendar_event', {{input: {{patientId: {}, dateStart: "
+            "new Date().toISOString().slice(0, 10), timeStart: '{:02}:00', summary: 'Kontrola', completed: false}}}})"
+            ".then(() => true)",
+            patient, hour));
+    page->evaluate("press('#menu-calendar')");
+    wait_for(*page, "press('#calendar-month')");
+    for (const auto& [width, height] : {std::pair{1016, 604}, std::pair{1440, 880}}) {
+        give_page_size(*page, width, height);
+        wait_for(*page, "!!document.querySelector('.calendar-grid.month .today [data-event]')");
+        // The cells are measured after the month's frame and drawn again with what fits.
+        page->evaluate(
+            "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => "
+            "requestAnimationFrame(() => done(true)))))");
+        const auto cell = page->evaluate(R"((() => {
+            const day = document.querySelector('.calendar-grid.month .calendar-day.today');
+            const entries = [...day.querySelectorAll('.calendar-event')];
+            const more = day.querySelector('.more-events')?.getBoundingClientRect();
+            return {shown: entries.length, more: !!more && more.bottom <= day.getBoundingClientRect().bottom,
+                cut: entries.filter((entry) => entry.scrollHeight > entry.clientHeight).map((entry) => entry.textContent)};
+        })())");
+        const auto at = fmt::format(" at {}x{}", width, height);
+        EXPECT_GE(cell.at("shown").get<int>(), 1) << at;
+        EXPECT_THAT(cell.at("cut").get<std::vector<std::string>>(), IsEmpty()) << at;
+        EXPECT_TRUE(cell.at("more").get<bool>()) << at;
+        picture(*page, fmt::format("diary-month-busy-day-{}x{}", width, height));
+    }
+    close(*program);
+}
+
 TEST_F(FramedWindowListColumnsTest, TheHeadBarKeepsTheUsersNameOnOneLine) {
     const auto program = start();
     const auto page = attach(column_helpers);

@@ -135,7 +135,9 @@ export function Calendar(props: MenuAreaProps) {
         if (view !== 'month' || !shown) return;
         const measure = () => {
             const date = shown.querySelector<HTMLElement>('.calendar-date')?.offsetHeight ?? 0;
-            const entry = Math.max(...[...shown.querySelectorAll<HTMLElement>('.calendar-event')].map((each) => each.offsetHeight), 0);
+            // An entry that gave way to the day's button is measured by what it holds, not by the room it was left.
+            const entry = Math.max(...[...shown.querySelectorAll<HTMLElement>('.calendar-event')]
+                .map((each) => each.scrollHeight + each.offsetHeight - each.clientHeight), 0);
             const more = shown.querySelector<HTMLElement>('.more-events')?.offsetHeight ?? date;
             const sameWidth = measuredWidth.current === shown.clientWidth;
             measuredWidth.current = shown.clientWidth;
