@@ -458,12 +458,15 @@ TEST_F(FramedWindowListColumnsTest, TheMonthsCellShowsABusyDaysEntriesWhole) {
         "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod, telefon) VALUES "
         "('Procházková-Veselá', 'Marie', '530718/1234', '111', '+420 603 123 456')");
     const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
+    // Today as the diary's cells name it, in the local zone.
+    const auto today = page->evaluate(
+        "(() => { const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-"
+        "${String(d.getDate()).padStart(2, '0')}`; })()");
     for (int hour = 8; hour < 16; ++hour)
         page->evaluate(fmt::format(
-            "talvoran.invoke('save_calendar_event', {{input: {{patientId: {}, dateStart: "
-            "new Date().toISOString().slice(0, 10), timeStart: '{:02}:00', summary: 'Kontrola', completed: false}}}})"
-            ".then(() => true)",
-            patient, hour));
+            "talvoran.invoke('save_calendar_event', {{input: {{patientId: {}, dateStart: '{}', timeStart: '{:02}:00', "
+            "summary: 'Kontrola', completed: false}}}}).then(() => true)",
+            patient, today.get<std::string>(), hour));
     page->evaluate("press('#menu-calendar')");
     wait_for(*page, "press('#calendar-month')");
     for (const auto& [width, height] : {std::pair{1016, 604}, std::pair{1440, 880}}) {
