@@ -149,6 +149,18 @@ protected:
             << list << " at " << page.evaluate("innerWidth").dump();
     }
 
+    /// A diary entry of the patient today at `time`, today being the day that the diary's cells name in the local
+    /// zone (the date in UTC is another day near midnight).
+    static void add_entry_today(DevTools& page, std::int64_t patient, const std::string& time,
+                                const std::string& summary) {
+        page.evaluate(fmt::format(
+            "(() => {{ const d = new Date(); const today = `${{d.getFullYear()}}-${{String(d.getMonth() + 1)"
+            ".padStart(2, '0')}}-${{String(d.getDate()).padStart(2, '0')}}`; return talvoran.invoke("
+            "'save_calendar_event', {{input: {{patientId: {}, dateStart: today, timeStart: '{}', summary: {}, "
+            "completed: false}}}}).then(() => true); }})()",
+            patient, time, nlohmann::json(summary).dump()));
+    }
+
     /// The window sized so that its page is `width` × `height`.
     static void give_page_size(DevTools& page, int width, int height) {
         desktop->run("xdotool", {"windowsize", "--sync", desktop->window_titled("Talvoran"), std::to_string(width),
@@ -374,11 +386,7 @@ TEST_F(FramedWindowListColumnsTest, TheDiarysWeekAndThePatientListsBarHoldTheirT
         "('Procházková-Veselá', 'Marie', '530718/1234', '111', '+420 603 123 456', 'volat dopoledne')");
     const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
     for (const char* summary : {"Kontrola tlaku a cukru", "Odběr krve"})
-        page->evaluate(fmt::format(
-            "talvoran.invoke('save_calendar_event', {{input: {{patientId: {}, dateStart: "
-            "new Date().toISOString().slice(0, 10), timeStart: '08:00', summary: '{}', completed: false}}}})"
-            ".then(() => true)",
-            patient, summary));
+        add_entry_today(*page, patient, "08:00", summary);
     const auto expect_held = [&](const std::string& where) {
         const auto at = " at " + page->evaluate("innerWidth").dump() + " " + where;
         EXPECT_THAT(page->evaluate("splitTexts('#calendar', '530718/1234')").get<std::vector<std::string>>(), IsEmpty())
@@ -458,15 +466,7 @@ TEST_F(FramedWindowListColumnsTest, TheMonthsCellShowsABusyDaysEntriesWhole) {
         "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod, telefon) VALUES "
         "('Procházková-Veselá', 'Marie', '530718/1234', '111', '+420 603 123 456')");
     const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
-    // Today as the diary's cells name it, in the local zone.
-    const auto today = page->evaluate(
-        "(() => { const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-"
-        "${String(d.getDate()).padStart(2, '0')}`; })()");
-    for (int hour = 8; hour < 16; ++hour)
-        page->evaluate(fmt::format(
-            "talvoran.invoke('save_calendar_event', {{input: {{patientId: {}, dateStart: '{}', timeStart: '{:02}:00', "
-            "summary: 'Kontrola', completed: false}}}}).then(() => true)",
-            patient, today.get<std::string>(), hour));
+    for (int hour = 8; hour < 16; ++hour) add_entry_today(*page, patient, fmt::format("{:02}:00", hour), "Kontrola");
     page->evaluate("press('#menu-calendar')");
     wait_for(*page, "press('#calendar-month')");
     for (const auto& [width, height] : {std::pair{1016, 604}, std::pair{1440, 880}}) {
