@@ -109,12 +109,20 @@ public:
 
     void OnTestEnd(const testing::TestInfo&) override {
         take_reports(folder_);
-        std::set<long> left;
-        {
+        const auto left_running = [&] {
+            std::set<long> left;
             std::lock_guard lock(shared_mutex);
             for (const long pid : running_descendants()) {
                 if (!before_.contains(pid) && !shared_programs().contains(pid)) left.insert(pid);
             }
+            return left;
+        };
+        // A stand-in is read as soon as it has recorded its arguments, and may still be ending then: what ends
+        // within half a minute was ending, what runs on was left behind.
+        std::set<long> left = left_running();
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !left.empty() && std::chrono::steady_clock::now() < until; left = left_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         for (const long pid : left) {
             std::string command =
