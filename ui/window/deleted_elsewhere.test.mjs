@@ -500,6 +500,14 @@ exec '${real}' "$@"
     it('writes no file of a batch that another station deleted, says so above the button and leaves the batch', async () => {
         await openBatch();
         const [batch] = await invoke('get_billing_batches');
+        // Ticked by keyboard, the mark keeps the focus while it is saved and after, each way.
+        await page.focus('#batch-exclude');
+        for (const excluded of [true, false]) {
+            await page.keyboard.press('Space');
+            await waitUntil('the mark stored', async () => (await invoke('get_billing_batch_detail', { batchId: batch.id })).batch.excludeFromInvoicing === excluded);
+            await waitUntil('its save ended', () => page.$eval('#batch-exclude', (box, want) => box.checked === want && !box.hasAttribute('aria-disabled'), excluded));
+            assert.equal(await page.evaluate(() => document.activeElement?.id), 'batch-exclude');
+        }
         await refusedFile(() => invoke('delete_billing_batch', { batchId: batch.id }), '#export-batch', '#batch-detail .area-main .error[role=alert]',
             'Dávka už v databázi není (mezitím ji smazala jiná stanice); žádný soubor se nezapsal.');
         // Read again, the batch is found gone: the screen offers only the way back to the list, which no longer has it.

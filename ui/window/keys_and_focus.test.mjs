@@ -124,6 +124,39 @@ describe('keys and focus', () => {
         await page.setViewport(null);
     });
 
+    it('keeps the focus on a diary entry ticked done by keyboard, stored or refused', async () => {
+        const today = await page.evaluate(() => {
+            const day = new Date();
+            return `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, '0')}-${String(day.getDate()).padStart(2, '0')}`;
+        });
+        const ids = [];
+        for (const [time, summary] of [['08:00', 'Odběr krve'], ['09:00', 'Kontrola tlaku']])
+            ids.push((await invoke('save_calendar_event', { input: { dateStart: today, timeStart: time, summary, completed: false } })).id);
+        await click(page, '#menu-calendar');
+        await click(page, '#calendar-day');
+        const box = (id) => `.calendar-grid.day [data-event="${id}"] input[type=checkbox]`;
+        await shown(page, box(ids[1]));
+        const focusedEntry = () => page.evaluate(() => document.activeElement?.closest('[data-event]')?.dataset.event ?? document.activeElement?.tagName);
+        await page.focus(box(ids[0]));
+        await page.keyboard.press('Space');
+        await waitUntil('the mark stored', async () => (await invoke('get_calendar_events', { fromDate: today, toDate: today }))
+            .some((entry) => entry.id === ids[0] && entry.completed));
+        await waitUntil('the save ended', async () => page.$eval(box(ids[0]), (input) => input.checked && !input.hasAttribute('aria-disabled')));
+        assert.equal(await focusedEntry(), String(ids[0]));
+        // Tab goes on to the entry itself, not from the top of the window.
+        await page.keyboard.press('Tab');
+        assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('event-open')), true);
+
+        // Deleted at another workstation meanwhile: the refusal is in view and a key still leads somewhere.
+        await invoke('delete_calendar_event', { eventId: ids[1] });
+        await page.focus(box(ids[1]));
+        await page.keyboard.press('Space');
+        await waitUntil('the refusal', async () => (await errorsShown(page)).includes('Záznam mezitím smazala jiná stanice'), 5000);
+        await waitUntil('the diary read again', async () => (await page.$(box(ids[1]))) === null, 5000);
+        await waitUntil('the focus in the diary', () => page.evaluate(() => !!document.activeElement?.closest('.calendar-grid')), 5000);
+        await pictures('diary-refused');
+    });
+
     it('asks nothing right after a new account was created', async () => {
         await click(page, '#menu-administration');
         await click(page, '#menu-users');

@@ -465,8 +465,10 @@ export function useSave(list?: string) {
                 void listsStale().then(() => later(() => {
                     const now = document.activeElement as HTMLButtonElement | null;
                     if (!lostFocus() && !now?.disabled) return;
-                    // An empty list has no rows to move in; it is then the list's box that holds the focus.
-                    const list = area?.querySelector<HTMLElement>('[role=listbox]') ?? area?.querySelector<HTMLElement>('.data-list');
+                    // An empty list has no rows to move in; it is then the list's box that holds the focus. The diary's
+                    // days are a grid.
+                    const list = area?.querySelector<HTMLElement>('[role=listbox]') ?? area?.querySelector<HTMLElement>('.data-list')
+                        ?? area?.querySelector<HTMLElement>('[role=grid]');
                     if (list && list.tabIndex < 0 && !list.hasAttribute('tabindex')) list.tabIndex = -1;
                     list?.focus({ preventScroll: true });
                 }));

@@ -200,7 +200,9 @@ export function BatchDetailScreen(props: { batchId: number; readOnly: boolean; o
                 <ErrorLine text={exporting.error || launching.error || (panel?.kind === 'check' ? '' : checking.error)} />
                 <div class="actions wrap">
                     <label class="check">
-                        <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || action.busy || gone}
+                        {/* Not disabled while the mark is saved, which would take the focus from it: a press meanwhile does nothing. */}
+                        <input type="checkbox" id="batch-exclude" checked={batch.excludeFromInvoicing} disabled={props.readOnly || gone}
+                            aria-disabled={action.busy || undefined} onClick={(click) => action.busy && click.preventDefault()}
                             onChange={(event) => void setExcluded(event.currentTarget.checked)} />Nefakturovat
                     </label>
                     {!props.readOnly && <button type="button" id="open-batch-status" onClick={() => void open({ kind: 'status' })}>Stav, předání a úhrada…</button>}

@@ -183,8 +183,11 @@ export function Calendar(props: MenuAreaProps) {
                                 <div class="calendar-date">{`${weekday(iso)} ${Number(iso.slice(8))}.${Number(iso.slice(5, 7))}.`}</div>
                                 {drawnOf(iso).map((event) => (
                                     <div class={`calendar-event${event.completed ? ' done' : ''}`} data-event={event.id}>
-                                        <input type="checkbox" checked={event.completed} disabled={props.readOnly || save.busy}
-                                            aria-label={`Splněno: ${event.summary}`} onChange={() => void toggleDone(event)} />
+                                        {/* Not disabled while a mark is saved, which would take the focus from it: a press meanwhile does
+                                            nothing. Saved on the click, while the press is known, so that a refusal finds the diary. */}
+                                        <input type="checkbox" checked={event.completed} disabled={props.readOnly} aria-disabled={save.busy || undefined}
+                                            aria-label={`Splněno: ${event.summary}`}
+                                            onClick={(click) => (save.busy ? click.preventDefault() : void toggleDone(event))} />
                                         <button type="button" class="quiet event-open" data-edit={event.id} title={view === 'month' ? event.summary : undefined}
                                             onClick={() => openEvent(event)}>
                                             {event.timeStart && <span class="time">{event.timeStart}</span>}{` ${event.summary}`}
