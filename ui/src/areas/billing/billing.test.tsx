@@ -455,8 +455,15 @@ describe('a batch and its documents deleted at another station', () => {
 
     it('says above „Uložit soubor“ that the batch is gone and no file was written, and then offers only the way back', async () => {
         let stored: unknown = { batch, documents: both, kdavkaExportText: 'D\r\n', exportFolder: '/d' };
-        answer('get_billing_batch_detail', () => {
-            if (!stored) throw refusal('Dávka ID 7 nebyla nalezena.', 'deletedElsewhere');
+        // The batch read again after the refusal answers only once the refusal has been seen above the button, which
+        // its answer takes away.
+        let letReadAgain = () => {};
+        const readAgain = new Promise<void>((resolve) => (letReadAgain = resolve));
+        answer('get_billing_batch_detail', async () => {
+            if (!stored) {
+                await readAgain;
+                throw refusal('Dávka ID 7 nebyla nalezena.', 'deletedElsewhere');
+            }
             return stored;
         });
         answer('get_clinic_facilities', () => []);
@@ -469,6 +476,7 @@ describe('a batch and its documents deleted at another station', () => {
         fireEvent.click(await screen.findByRole('button', { name: 'Uložit soubor' }));
         const line = await screen.findByText('Záznam mezitím smazala jiná stanice; žádný soubor se nezapsal.');
         expect(before(line, screen.getByRole('button', { name: 'Uložit soubor' }))).toBe(true);
+        letReadAgain();
         await replied();
         expect(calls('get_billing_batch_detail')).toHaveLength(2);
         await waitFor(() => expect(offered(detail())).toEqual(['‹ Seznam dávek']));
