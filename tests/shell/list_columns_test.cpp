@@ -149,6 +149,16 @@ protected:
             << list << " at " << page.evaluate("innerWidth").dump();
     }
 
+    /// The patient of the diary's tests, whose name, birth number and phone fill a narrow cell; `list_note` is the
+    /// patient list's note, none where empty.
+    std::int64_t add_diary_patient(const std::string& list_note = "") {
+        db().execute(
+            "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod, telefon, poznamka_seznam) VALUES "
+            "('Procházková-Veselá', 'Marie', '530718/1234', '111', '+420 603 123 456', NULLIF(?, ''))",
+            list_note);
+        return db().one<std::int64_t>("SELECT id FROM pacienti");
+    }
+
     /// A diary entry of the patient today at `time`, today being the day that the diary's cells name in the local
     /// zone (the date in UTC is another day near midnight).
     static void add_entry_today(DevTools& page, std::int64_t patient, const std::string& time,
@@ -381,10 +391,7 @@ TEST_F(FramedWindowListColumnsTest, TheDiarysWeekAndThePatientListsBarHoldTheirT
     const auto page = attach(column_helpers);
     set_administrator(*page);
     log_in(*page);
-    db().execute(
-        "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod, telefon, poznamka_seznam) VALUES "
-        "('Procházková-Veselá', 'Marie', '530718/1234', '111', '+420 603 123 456', 'volat dopoledne')");
-    const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
+    const auto patient = add_diary_patient("volat dopoledne");
     for (const char* summary : {"Kontrola tlaku a cukru", "Odběr krve"})
         add_entry_today(*page, patient, "08:00", summary);
     const auto expect_held = [&](const std::string& where) {
@@ -462,10 +469,7 @@ TEST_F(FramedWindowListColumnsTest, TheMonthsCellShowsABusyDaysEntriesWhole) {
     const auto page = attach(column_helpers);
     set_administrator(*page);
     log_in(*page);
-    db().execute(
-        "INSERT INTO pacienti (prijmeni, jmeno, rodne_cislo, pojistovna_kod, telefon) VALUES "
-        "('Procházková-Veselá', 'Marie', '530718/1234', '111', '+420 603 123 456')");
-    const auto patient = db().one<std::int64_t>("SELECT id FROM pacienti");
+    const auto patient = add_diary_patient();
     for (int hour = 8; hour < 16; ++hour) add_entry_today(*page, patient, fmt::format("{:02}:00", hour), "Kontrola");
     page->evaluate("press('#menu-calendar')");
     wait_for(*page, "press('#calendar-month')");
